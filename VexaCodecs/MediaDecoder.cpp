@@ -280,10 +280,14 @@ bool MediaDecoder::StartReader()
 
 MediaDecoder::~MediaDecoder()
 {
-    quit_ = true;
+    {
+        // Under the lock, so that a consumer between its check of quit_ and its wait sees it.
+        std::lock_guard lock(lock_);
+        quit_ = true;
+    }
+    packetReady_.notify_all();
     readerWake_.Set();
     queueSpace_.Set();
-    packetReady_.Set();
     if (reader_.joinable())
         reader_.join();
     sws_freeContext(displayScaler_);

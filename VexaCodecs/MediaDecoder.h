@@ -5,7 +5,8 @@
 //
 // Locking: lock_ guards both queues, the end-of-input flag and each stream's pending flush. The
 // reader holds it while it checks the queues and reads and queues one packet; consumers while
-// they take a packet; a seek for its whole run. Nobody waits on an event while holding it.
+// they take a packet; a seek for its whole run. Nobody waits on an event while holding it; the
+// consumers wait on the packetReady_ condition, which releases it.
 
 #include "Ffmpeg.h"
 #include "ManualResetEvent.h"
@@ -13,6 +14,7 @@
 #include "VexaCodecs.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -155,5 +157,8 @@ private:
     int fileSeeks_ = 0;
     ManualResetEvent readerWake_;        // set on seek and close; the reader sleeps on it after end of input
     ManualResetEvent queueSpace_;        // set when a consumer took a packet or needs more
-    ManualResetEvent packetReady_{true}; // set after each queued packet and at end of input
+    // Consumers wait on it with lock_ held and re-check their queue, the end of input, a pending
+    // flush and quit_; everyone who changes those under lock_ notifies it. Unlike one shared event
+    // that each consumer resets, a wake-up for one consumer cannot be swallowed by the other.
+    std::condition_variable packetReady_;
 };

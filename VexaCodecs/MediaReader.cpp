@@ -29,7 +29,7 @@ void MediaDecoder::ReadPackets()
             // A full queue whose partner is empty is a standoff only the starving consumer can
             // break (by growing the full queue), so wake it.
             if ((audio && audio->Full() && video && video->Empty()) || (audio && audio->Empty() && video && video->Full()))
-                packetReady_.Set();
+                packetReady_.notify_all();
             lock.unlock();
             queueSpace_.Wait();
             queueSpace_.Reset();
@@ -37,8 +37,8 @@ void MediaDecoder::ReadPackets()
         }
         if (!packet || av_read_frame(input_, packet) < 0) {
             endOfInput_ = true;
-            packetReady_.Set();
             lock.unlock();
+            packetReady_.notify_all();
             readerWake_.Wait();
             readerWake_.Reset();
             continue;
@@ -53,10 +53,8 @@ void MediaDecoder::ReadPackets()
         }
         av_packet_unref(packet);
         lock.unlock();
-        if (queued) {
-            packetReady_.Set();
-        } else {
-            packetReady_.Set();
+        packetReady_.notify_all();
+        if (!queued) {
             readerWake_.Wait();
             readerWake_.Reset();
         }
@@ -76,10 +74,10 @@ bool MediaDecoder::TakePendingFlush(Stream &s, PendingFlush &flush)
 MediaDecoder::Fetch MediaDecoder::FetchPacket(Stream &own, Stream &other)
 {
     av_packet_unref(own.packet);
+    std::unique_lock lock(lock_);
     for (;;) {
         if (quit_)
             return Fetch::Stopped;
-        std::unique_lock lock(lock_);
         if (own.flushPending)
             return Fetch::Flush;
         if (own.queue->Take(own.packet)) {
@@ -94,9 +92,8 @@ MediaDecoder::Fetch MediaDecoder::FetchPacket(Stream &own, Stream &other)
         if (other.queue && other.queue->Full())
             other.queue->DoubleCapacity();
         queueSpace_.Set();
-        lock.unlock();
-        packetReady_.Wait();
-        packetReady_.Reset();
+        // The wait gives up the lock atomically, so no change made under it can slip by unseen.
+        packetReady_.wait(lock);
     }
 }
 
@@ -175,6 +172,7 @@ bool MediaDecoder::Seek(int64_t ticks)
         s->flushTarget = target(*s);
     }
     lock.unlock();
+    packetReady_.notify_all();  // a consumer waiting for packets now has a flush to take
     queueSpace_.Set();
     readerWake_.Set();
     return true;
