@@ -1,0 +1,349 @@
+// Where each template puts its photos in 3D and where its camera stands. Coordinates are the
+// page's own: x to the right, y down, z towards the viewer, in stage pixels, the origin at the
+// stage's centre. A placement { x, y, z, ry, rx, w, h } is a photo's centre, its turn about the
+// vertical then the horizontal axis (radians) and its size; a camera { x, y, z, ry, rx } is the
+// eye's position and turn (turned 0 it looks along -z). The eye sits `perspective` pixels in
+// front of the picture plane, so a photo that far ahead shows at its own size.
+//
+// A scene moves along one number, its position: the column of the wall, the face of the cube,
+// the photo of the other templates. Fractions are the moments between two photos.
+(function (root, factory) {
+  var api = factory();
+  if (typeof module === 'object' && module.exports) module.exports = api;
+  else root.LumivueLayouts = api;
+})(this, function () {
+  'use strict';
+
+  var PI = Math.PI;
+  var RATIO = 4 / 3; // the published photo box
+
+  function clamp(value, low, high) {
+    return Math.min(high, Math.max(low, value));
+  }
+
+  // The photo's size inside its box, keeping its own proportions ("contain").
+  function fitInBox(boxWidth, boxHeight, aspect) {
+    if (!(aspect > 0)) aspect = RATIO;
+    return aspect > boxWidth / boxHeight
+      ? { w: boxWidth, h: boxWidth / aspect }
+      : { w: boxHeight * aspect, h: boxHeight };
+  }
+
+  // A camera `distance` away from `target`, looking at it turned by ry and rx.
+  function orbit(target, ry, rx, distance) {
+    var look = direction(ry, rx);
+    return { x: target.x - look.x * distance, y: target.y - look.y * distance, z: target.z - look.z * distance, ry: ry, rx: rx };
+  }
+
+  // The unit vector a camera turned by ry, rx looks along.
+  function direction(ry, rx) {
+    return { x: -Math.sin(ry) * Math.cos(rx), y: Math.sin(rx), z: -Math.cos(ry) * Math.cos(rx) };
+  }
+
+  function lerp(a, b, t) {
+    return a + (b - a) * t;
+  }
+
+  function mixCameras(a, b, t) {
+    return { x: lerp(a.x, b.x, t), y: lerp(a.y, b.y, t), z: lerp(a.z, b.z, t), ry: lerp(a.ry, b.ry, t), rx: lerp(a.rx, b.rx, t) };
+  }
+
+  // ---- The six templates ------------------------------------------------------------------------
+
+  // Photo Wall: columns of photos on the inside of a cylinder around the viewer; the wall turns.
+  function wall(count, stage, aspect) {
+    var rows = count <= 4 ? 1 : count <= 12 ? 2 : 3;
+    var boxHeight = stage.height * [0.5, 0.36, 0.255][rows - 1];
+    var boxWidth = boxHeight * RATIO;
+    var gap = boxHeight * 0.1;
+    var columns = Math.ceil(count / rows);
+    var pitch = boxWidth + gap;
+    var perspective = stage.width * 1.1;
+    var radius = Math.max(stage.width * 0.8, columns * pitch / (2 * PI) * 1.05);
+    var step = pitch / radius;
+    return {
+      perspective: perspective,
+      fit: 'contain',
+      last: columns - 1,
+      positionOf: function (index) { return Math.floor(index / rows); },
+      indexAt: function (position) { return Math.min(count - 1, Math.round(clamp(position, 0, columns - 1)) * rows); },
+      place: function (index) {
+        var angle = Math.floor(index / rows) * step;
+        var size = fitInBox(boxWidth, boxHeight, aspect(index));
+        return { x: radius * Math.sin(angle), y: (index % rows - (rows - 1) / 2) * (boxHeight + gap), z: -radius * Math.cos(angle),
+                 ry: -angle, rx: 0, w: size.w, h: size.h };
+      },
+      camera: function (position) {
+        var angle = position * step;
+        return orbit({ x: radius * Math.sin(angle), y: 0, z: -radius * Math.cos(angle) }, -angle, 0, perspective);
+      }
+    };
+  }
+
+  // Cube: one photo on each side face; turning to the next photo turns the cube a quarter.
+  function cube(count, stage) {
+    var side = Math.min(stage.height * 0.6, stage.width * 0.45);
+    var face = side * 0.98; // a hair inside the edges, so neighbouring faces never touch
+    var perspective = stage.width * 1.1;
+    var tilt = 0.2;
+    return {
+      perspective: perspective,
+      fit: 'cover',
+      last: count - 1,
+      live: function (position) { return around(position, 2, count); },
+      positionOf: function (index) { return index; },
+      indexAt: function (position) { return Math.round(clamp(position, 0, count - 1)); },
+      place: function (index, position) {
+        if (Math.abs(index - position) >= 2) return null; // four faces: never two photos on one
+        var angle = index * PI / 2;
+        return { x: side / 2 * Math.sin(angle), y: 0, z: side / 2 * Math.cos(angle), ry: angle, rx: 0, w: face, h: face };
+      },
+      camera: function (position) {
+        return orbit({ x: 0, y: 0, z: 0 }, position * PI / 2, tilt, side / 2 + perspective * 1.15);
+      },
+      decor: function () {
+        return [
+          { name: 'cube-top', x: 0, y: -side / 2, z: 0, ry: 0, rx: PI / 2, w: side, h: side },
+          { name: 'cube-bottom', x: 0, y: side / 2, z: 0, ry: 0, rx: -PI / 2, w: side, h: side }
+        ];
+      }
+    };
+  }
+
+  // Carousel: a ring of photos facing out, seen from a little above; the ring turns.
+  function carousel(count, stage, aspect) {
+    var boxHeight = stage.height * 0.42;
+    var boxWidth = boxHeight * RATIO;
+    var pitch = boxWidth * 1.18;
+    var radius = Math.max(stage.width * 0.4, count * pitch / (2 * PI));
+    var perspective = stage.width * 1.1;
+    var step = 2 * PI / count;
+    function point(angle) {
+      return { x: radius * Math.sin(angle), y: 0, z: radius * Math.cos(angle) };
+    }
+    return {
+      perspective: perspective,
+      fit: 'contain',
+      last: count - 1,
+      wraps: true,
+      positionOf: function (index) { return index; },
+      indexAt: function (position) { return ((Math.round(position) % count) + count) % count; },
+      place: function (index) {
+        var spot = point(index * step);
+        var size = fitInBox(boxWidth, boxHeight, aspect(index));
+        return { x: spot.x, y: spot.y, z: spot.z, ry: index * step, rx: 0, w: size.w, h: size.h };
+      },
+      camera: function (position) {
+        return orbit(point(position * step), position * step, 0.14, perspective * 1.05);
+      },
+      decor: function () {
+        var floor = radius * 2 + boxWidth * 2;
+        return [{ name: 'carousel-floor', x: 0, y: boxHeight * 0.62, z: 0, ry: 0, rx: PI / 2, w: floor, h: floor }];
+      }
+    };
+  }
+
+  // Gallery Hall: photos hung on both walls of a long hall; the visitor walks down it and turns
+  // to each photo in turn, left then right.
+  function hall(count, stage, aspect) {
+    var boxHeight = stage.height * 0.42;
+    var boxWidth = boxHeight * RATIO;
+    var spacing = boxWidth * 1.35;
+    var half = stage.width * 0.55;
+    var perspective = stage.width * 1.1;
+    var turn = 0.87; // about 50 degrees towards the wall
+    var eye = -stage.height * 0.04;
+    function side(index) { return index % 2 ? 1 : -1; }
+    function still(index) {
+      var s = side(index);
+      return orbit({ x: s * half, y: eye, z: -Math.floor(index / 2) * spacing }, -s * turn, 0, perspective * 0.9);
+    }
+    return {
+      perspective: perspective,
+      fit: 'contain',
+      last: count - 1,
+      positionOf: function (index) { return index; },
+      indexAt: function (position) { return Math.round(clamp(position, 0, count - 1)); },
+      place: function (index) {
+        var s = side(index);
+        var size = fitInBox(boxWidth, boxHeight, aspect(index));
+        return { x: s * half, y: eye, z: -Math.floor(index / 2) * spacing, ry: -s * PI / 2, rx: 0, w: size.w, h: size.h };
+      },
+      camera: function (position) {
+        var p = clamp(position, 0, count - 1);
+        var from = Math.floor(p);
+        return from >= count - 1 ? still(count - 1) : mixCameras(still(from), still(from + 1), p - from);
+      },
+      // Floor, ceiling and walls: the stretch of hall around the visitor in short pieces, laid by
+      // whole bays so the pattern stays put (the page leaves out pieces that reach behind the eye).
+      decor: function (position) {
+        var bay = Math.floor(clamp(position, 0, count - 1) / 2);
+        var piece = spacing / 2;
+        var floorY = stage.height * 0.42;
+        var ceilingY = -stage.height * 0.52;
+        // the walls reach on above the ceiling, so no seam between them ever shows the backdrop
+        var top = ceilingY - stage.height * 0.3;
+        var height = floorY - top;
+        var parts = [];
+        for (var k = (bay - 2) * 2; k < (bay + 10) * 2; ++k) {
+          var z = -k * piece + piece / 2;
+          for (var across = 0; across < 4; ++across) {
+            var x = (across - 1.5) * half / 2;
+            parts.push({ name: 'hall-floor', x: x, y: floorY, z: z, ry: 0, rx: PI / 2, w: half / 2 + 2, h: piece + 1 },
+                       { name: 'hall-ceiling', x: x, y: ceilingY, z: z, ry: 0, rx: -PI / 2, w: half / 2 + 2, h: piece + 1 });
+          }
+          parts.push(
+            { name: 'hall-wall', x: -half - 2, y: (floorY + top) / 2, z: z, ry: PI / 2, rx: 0, w: piece + 1, h: height },
+            { name: 'hall-wall', x: half + 2, y: (floorY + top) / 2, z: z, ry: -PI / 2, rx: 0, w: piece + 1, h: height });
+        }
+        return parts;
+      }
+    };
+  }
+
+  // Simple Slides: one photo large in front, its neighbours smaller and further back at the sides.
+  function slides(count, stage, aspect) {
+    var boxHeight = Math.min(stage.height * 0.72, stage.width * 0.62 / RATIO);
+    var boxWidth = boxHeight * RATIO;
+    var pitch = boxWidth * 1.12;
+    var perspective = stage.width * 1.1;
+    var back = stage.height * 0.9;
+    return {
+      perspective: perspective,
+      fit: 'contain',
+      last: count - 1,
+      live: function (position) { return around(position, 3, count); },
+      positionOf: function (index) { return index; },
+      indexAt: function (position) { return Math.round(clamp(position, 0, count - 1)); },
+      place: function (index, position) {
+        var offset = index - position;
+        if (Math.abs(offset) >= 3) return null;
+        var size = fitInBox(boxWidth, boxHeight, aspect(index));
+        return { x: offset * pitch, y: 0, z: -Math.min(Math.abs(offset), 1) * back, ry: 0, rx: 0, w: size.w, h: size.h };
+      },
+      camera: function () {
+        return { x: 0, y: 0, z: perspective, ry: 0, rx: 0 };
+      }
+    };
+  }
+
+  // Mosaic: tiles in rows on a plane seen at a slight slant; the chosen tile lifts out of it. Also
+  // the calm flat layout for viewers who ask for reduced motion (`flat`: no slant, no lift).
+  function mosaic(count, stage, aspect, flat) {
+    var columns = Math.max(1, Math.round(Math.sqrt(count * stage.width / stage.height / RATIO)));
+    var tileWidth = Math.min(stage.width * 0.88 / columns, stage.height * 0.82 / Math.ceil(count / columns) * RATIO);
+    var smallest = stage.height / 6.5 * RATIO;
+    if (tileWidth < smallest) {
+      tileWidth = smallest;
+      columns = Math.max(1, Math.floor(stage.width * 0.88 / tileWidth));
+    }
+    var tileHeight = tileWidth / RATIO;
+    var rows = Math.ceil(count / columns);
+    var gap = tileWidth * 0.06;
+    var perspective = stage.width * 1.1;
+    var lift = flat ? 0 : Math.min(tileHeight * 0.6, perspective * 0.06); // never so close it outgrows the stage
+    var reach = Math.max(0, (rows * tileHeight - stage.height * 0.82) / 2); // how far the camera pans
+    function centre(index) {
+      return { x: (index % columns - (columns - 1) / 2) * tileWidth, y: (Math.floor(index / columns) - (rows - 1) / 2) * tileHeight };
+    }
+    return {
+      perspective: perspective,
+      fit: 'cover',
+      last: count - 1,
+      live: function (position) { return lift ? around(position, 1, count) : []; },
+      positionOf: function (index) { return index; },
+      indexAt: function (position) { return Math.round(clamp(position, 0, count - 1)); },
+      place: function (index, position) {
+        var spot = centre(index);
+        var raised = lift && Math.round(position) === index;
+        return { x: spot.x, y: spot.y, z: raised ? lift : 0, ry: 0, rx: 0, w: tileWidth - gap, h: tileHeight - gap };
+      },
+      camera: function (position) {
+        var p = clamp(position, 0, count - 1);
+        var y = clamp(centre(Math.round(p)).y, -reach, reach);
+        if (flat) return { x: 0, y: y, z: perspective, ry: 0, rx: 0 };
+        var sway = columns > 1 ? (p % columns / (columns - 1) - 0.5) * 0.12 : 0;
+        return orbit({ x: 0, y: y, z: 0 }, -sway, 0.2, perspective);
+      }
+    };
+  }
+
+  // The whole photo indices within `reach` of the position.
+  function around(position, reach, count) {
+    var list = [];
+    for (var i = Math.max(0, Math.ceil(position - reach)); i <= Math.min(count - 1, Math.floor(position + reach)); ++i) list.push(i);
+    return list;
+  }
+
+  var BUILDERS = [wall, cube, carousel, hall, slides, mosaic];
+
+  // The scene of template `id` (an unknown id gives the wall) for `count` photos on a stage of
+  // { width, height }. `aspects` holds each photo's width / height (0 or missing: the 4:3 box).
+  // `flat` asks for the calm layout whatever the template.
+  function create(id, count, stage, aspects, flat) {
+    count = Math.max(1, count);
+    var aspect = function (index) { return aspects && aspects[index] > 0 ? aspects[index] : RATIO; };
+    var scene = flat ? mosaic(count, stage, aspect, true) : (BUILDERS[id] || wall)(count, stage, aspect);
+    scene.live = scene.live || function () { return []; };
+    scene.decor = scene.decor || function () { return []; };
+    scene.wraps = scene.wraps === true;
+    return scene;
+  }
+
+  // ---- Seeing the scene -------------------------------------------------------------------------
+
+  function turnY(v, a) {
+    var c = Math.cos(a), s = Math.sin(a);
+    return { x: v.x * c + v.z * s, y: v.y, z: -v.x * s + v.z * c };
+  }
+
+  function turnX(v, a) {
+    var c = Math.cos(a), s = Math.sin(a);
+    return { x: v.x, y: v.y * c - v.z * s, z: v.y * s + v.z * c };
+  }
+
+  // The four corners of a placement in scene coordinates.
+  function corners(place) {
+    return [[-1, -1], [1, -1], [1, 1], [-1, 1]].map(function (c) {
+      var v = turnY(turnX({ x: c[0] * place.w / 2, y: c[1] * place.h / 2, z: 0 }, place.rx), place.ry);
+      return { x: v.x + place.x, y: v.y + place.y, z: v.z + place.z };
+    });
+  }
+
+  // Where a scene point shows on the stage (pixels from its top left), as the page's 3D transforms
+  // draw it; `ahead` is false for points behind the eye.
+  function project(point, camera, perspective, stage) {
+    var v = { x: point.x - camera.x, y: point.y - camera.y, z: point.z - camera.z };
+    v = turnX(turnY(v, -camera.ry), -camera.rx);
+    var depth = -v.z;
+    var scale = perspective / Math.max(depth, 1e-6);
+    return { x: stage.width / 2 + v.x * scale, y: stage.height / 2 + v.y * scale, ahead: depth > 1, scale: scale };
+  }
+
+  function degrees(radians) {
+    return (radians * 180 / PI).toFixed(3) + 'deg';
+  }
+
+  function px(value) {
+    return value.toFixed(2) + 'px';
+  }
+
+  // The CSS transform that puts an element's centre at a placement.
+  function placeTransform(place) {
+    return 'translate3d(' + px(place.x) + ',' + px(place.y) + ',' + px(place.z) + ') rotateY(' + degrees(place.ry) + ') rotateX(' + degrees(place.rx) + ')';
+  }
+
+  // The CSS transform of the scene that makes the camera the page's eye.
+  function cameraTransform(camera, perspective) {
+    return 'translateZ(' + px(perspective) + ') rotateX(' + degrees(-camera.rx) + ') rotateY(' + degrees(-camera.ry) + ') translate3d(' +
+      px(-camera.x) + ',' + px(-camera.y) + ',' + px(-camera.z) + ')';
+  }
+
+  return {
+    create: create,
+    corners: corners,
+    project: project,
+    placeTransform: placeTransform,
+    cameraTransform: cameraTransform
+  };
+});

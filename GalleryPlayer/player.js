@@ -1,0 +1,767 @@
+// The gallery player's page: shows the gallery of the page's data block, or, on the player's own
+// page, opens a published movie dropped onto it or named by ?movie=.
+(function () {
+  'use strict';
+
+  var Gallery = window.LumivueGallery;
+  var Movie = window.LumivueMovie;
+  var Layouts = window.LumivueLayouts;
+
+  var ICONS = {
+    previous: 'M15 5 8 12l7 7',
+    next: 'M9 5l7 7-7 7',
+    play: 'M8 5v14l11-7z',
+    pause: 'M7 5h4v14H7zM13 5h4v14h-4z',
+    soundOn: 'M4 9h4l5-4v14l-5-4H4zM16 8a5 5 0 0 1 0 8M18.5 5.5a8.5 8.5 0 0 1 0 13',
+    soundOff: 'M4 9h4l5-4v14l-5-4H4zM16 9l6 6M22 9l-6 6',
+    fullScreen: 'M4 9V4h5M20 9V4h-5M4 15v5h5M20 15v5h-5',
+    close: 'M6 6l12 12M18 6 6 18'
+  };
+
+  function element(tag, className, parent) {
+    var node = document.createElement(tag);
+    if (className) node.className = className;
+    if (parent) parent.appendChild(node);
+    return node;
+  }
+
+  function setIcon(button, name) {
+    button.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="' + ICONS[name] + '"/></svg>';
+  }
+
+  function iconButton(parent, className, icon, label) {
+    var button = element('button', 'control ' + className, parent);
+    button.type = 'button';
+    setIcon(button, icon);
+    button.setAttribute('aria-label', label);
+    button.title = label;
+    return button;
+  }
+
+  function showMessage(text, parent) {
+    var box = element('div', 'message', parent || document.body);
+    box.setAttribute('role', 'alert');
+    element('p', '', box).textContent = text;
+    return box;
+  }
+
+  // ---- The player's own page: opening a published movie ----------------------------------------
+
+  var MOVIE_TYPES = { jpg: 'image/jpeg', mp3: 'audio/mpeg' };
+
+  // Turns the reader's files into blob: addresses and the gallery into the player's model.
+  function galleryFromMovie(result) {
+    var urls = {};
+    Object.keys(result.files).forEach(function (name) {
+      var type = MOVIE_TYPES[name.split('.').pop()] || 'application/octet-stream';
+      urls[name] = URL.createObjectURL(new Blob([result.files[name]], { type: type }));
+    });
+    var raw = result.gallery;
+    raw.photos.forEach(function (photo) {
+      photo.src = urls[photo.src];
+      photo.thumb = urls[photo.thumb];
+    });
+    if (raw.template.background) raw.template.background = urls[raw.template.background];
+    if (raw.music.src) raw.music.src = urls[raw.music.src];
+    return Gallery.normalise(raw);
+  }
+
+  function openerPage() {
+    document.title = 'Lumivue gallery player';
+    var zone = element('main', 'opener', document.body);
+    element('h1', '', zone).textContent = 'Open a gallery';
+    element('p', '', zone).textContent = 'Drop a gallery movie (.swf) published by Lumivue here, or choose one.';
+    var input = element('input', 'opener-file', zone);
+    input.type = 'file';
+    input.accept = '.swf,application/x-shockwave-flash';
+    input.id = 'movie-file';
+    var label = element('label', 'opener-choose', zone);
+    label.htmlFor = 'movie-file';
+    label.textContent = 'Choose a movie\u2026';
+    var status = null;
+
+    function report(text) {
+      if (status) status.remove();
+      status = showMessage(text, zone);
+    }
+
+    function open(bytes, name) {
+      var title = name ? name.replace(/\.[^.]*$/, '') : '';
+      return Movie.readMovie(new Uint8Array(bytes), { title: title }).then(function (result) {
+        var gallery = galleryFromMovie(result);
+        zone.remove();
+        document.title = gallery.title;
+        play(gallery);
+      }).catch(function (error) {
+        report(error.name === 'MovieError' || error.name === 'GalleryError' ? error.message : Gallery.NOT_A_GALLERY);
+      });
+    }
+
+    function openFile(file) {
+      if (!file) return;
+      report('Opening ' + file.name + '\u2026');
+      file.arrayBuffer().then(function (bytes) { return open(bytes, file.name); }, function () {
+        report('The file ' + file.name + ' cannot be read.');
+      });
+    }
+
+    input.addEventListener('change', function () { openFile(input.files[0]); });
+    document.addEventListener('dragover', function (event) {
+      event.preventDefault();
+      zone.classList.add('dragging');
+    });
+    document.addEventListener('dragleave', function () { zone.classList.remove('dragging'); });
+    document.addEventListener('drop', function (event) {
+      event.preventDefault();
+      zone.classList.remove('dragging');
+      openFile(event.dataTransfer.files[0]);
+    });
+
+    var named = new URLSearchParams(location.search).get('movie');
+    if (named) {
+      if (!/^https?:$/.test(location.protocol)) {
+        report('A movie named in the address opens only when this page comes from a web server. Drop the file here instead.');
+        return;
+      }
+      var name = decodeURIComponent(named.split(/[?#]/)[0].split('/').pop() || '');
+      report('Opening ' + name + '\u2026');
+      fetch(named).then(function (response) {
+        if (!response.ok) throw new Error(response.status);
+        return response.arrayBuffer();
+      }).then(function (bytes) { return open(bytes, name); }, function () {
+        report('The movie ' + named + ' cannot be loaded.');
+      });
+    }
+  }
+
+  // ---- The gallery --------------------------------------------------------------------------------
+
+  function play(gallery) {
+    var t = gallery.template;
+    // The screen saver opens its gallery with #fullscreen: full screen at the first gesture.
+    if (location.hash === '#fullscreen') t.fullPlay = true;
+    var photos = gallery.photos;
+    var count = photos.length;
+    var calm = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+    var layout = Layouts.create(t.id, count, gallery.stage, photos.map(function (p) {
+      return p.width > 0 && p.height > 0 ? p.width / p.height : 0;
+    }), calm);
+
+    // -- page structure
+    var root = element('div', 'gallery template-' + t.id + (t.useFrame ? ' framed' : '') + (t.useFill ? ' filled' : '') +
+      (calm ? ' calm' : ''), document.body);
+    root.style.setProperty('--background', t.bgColor);
+    var box = element('div', 'stage-box', root);
+    var backdrop = element('div', 'backdrop', box);
+    if (t.background) backdrop.style.backgroundImage = 'url("' + t.background.replace(/"/g, '%22') + '")';
+    box.tabIndex = 0;
+    box.setAttribute('role', 'region');
+    box.setAttribute('aria-roledescription', 'gallery');
+    box.setAttribute('aria-label', gallery.title + ': ' + count + (count === 1 ? ' photo' : ' photos'));
+    var stage = element('div', 'stage', box);
+    stage.style.width = gallery.stage.width + 'px';
+    stage.style.height = gallery.stage.height + 'px';
+    stage.style.perspective = layout.perspective.toFixed(1) + 'px';
+    var world = element('div', 'world', stage);
+    var spotlight = t.useLight ? element('div', 'spotlight', box) : null;
+
+    var decor = [];
+    var figures = photos.map(function (photo, index) {
+      var figure = element('figure', 'photo', world);
+      figure.dataset.index = index;
+      var image = element('img', '', figure);
+      image.alt = photo.caption || 'Photo ' + (index + 1);
+      image.draggable = false;
+      image.decoding = 'async';
+      if (layout.fit === 'cover') image.classList.add('cover');
+      if (photo.caption) element('figcaption', '', figure).textContent = photo.caption;
+      return figure;
+    });
+
+    var captionBar = element('div', 'caption-bar', root);
+    captionBar.setAttribute('aria-live', 'polite');
+    var counter = element('span', 'counter', captionBar);
+    var captionText = element('span', 'caption', captionBar);
+
+    var controls = element('div', 'controls', root);
+    var previousButton = iconButton(controls, 'previous', 'previous', 'Previous photo');
+    var playButton = iconButton(controls, 'play', 'play', 'Play');
+    var nextButton = iconButton(controls, 'next', 'next', 'Next photo');
+    var audio = null;
+    var muteButton = null;
+    if (gallery.music.src) {
+      audio = element('audio', 'music', root);
+      audio.src = gallery.music.src;
+      audio.preload = 'auto';
+      audio.loop = gallery.music.loop;
+      muteButton = iconButton(controls, 'mute', 'soundOn', 'Sound off');
+    }
+    var fullButton = null;
+    if (document.fullscreenEnabled) {
+      fullButton = iconButton(controls, 'full-screen', 'fullScreen', 'Full screen');
+      if (t.fullPlay) {
+        fullButton.classList.add('offer');
+        element('span', 'offer-text', fullButton).textContent = 'Full screen';
+      }
+    }
+    var viewer = buildViewer(root);
+
+    // -- state
+    var position = layout.positionOf(0);
+    var target = position;
+    var velocity = 0;     // positions per second, from a flick or cursor sensing
+    var drifting = t.dragType === 'st_Auto' && !calm;
+    var driftDirection = 1;
+    var quietUntil = 0;   // automatic scrolling rests until then after the viewer's own moves
+    var sensing = 0;      // cursor sensing speed
+    var focus = 0;
+    var shownFocus = -1;
+    var live = [];
+    var running = false;
+    var lastFrame = 0;
+    var scale = 1;
+    var playing = false;
+    var playTimer = 0;
+    var checkedAt = null;
+
+    function wrap(index) {
+      return ((index % count) + count) % count;
+    }
+
+    // -- drawing
+    function applyPlace(node, place) {
+      node.style.width = place.w.toFixed(2) + 'px';
+      node.style.height = place.h.toFixed(2) + 'px';
+      node.style.marginLeft = (-place.w / 2).toFixed(2) + 'px';
+      node.style.marginTop = (-place.h / 2).toFixed(2) + 'px';
+      node.style.transform = Layouts.placeTransform(place);
+    }
+
+    function placePhoto(index) {
+      var place = layout.place(index, position);
+      var figure = figures[index];
+      figure.hidden = !place;
+      if (!place) return;
+      applyPlace(figure, place);
+      figure.style.fontSize = Math.max(8, place.h * 0.075).toFixed(1) + 'px';
+    }
+
+    // Scenery that would reach behind the eye is left out: browsers draw such planes badly.
+    function drawDecor(camera) {
+      var parts = layout.decor(position);
+      while (decor.length < parts.length) decor.push(element('div', 'decor', world));
+      parts.forEach(function (part, i) {
+        var node = decor[i];
+        node.hidden = !Layouts.corners(part).every(function (corner) {
+          return Layouts.project(corner, camera, layout.perspective, gallery.stage).ahead;
+        });
+        if (node.hidden) return;
+        node.className = 'decor ' + part.name;
+        applyPlace(node, part);
+      });
+    }
+
+    function draw() {
+      var camera = layout.camera(position);
+      world.style.transform = Layouts.cameraTransform(camera, layout.perspective);
+      var nowLive = layout.live(position);
+      live.concat(nowLive).forEach(placePhoto);
+      live = nowLive;
+      drawDecor(camera);
+      if (spotlight) {
+        var place = layout.place(focus, position);
+        var seen = place && Layouts.project(place, camera, layout.perspective, gallery.stage);
+        if (seen && seen.ahead)
+          spotlight.style.transform = 'translate(' + (seen.x * scale).toFixed(1) + 'px,' + (seen.y * scale).toFixed(1) + 'px)';
+      }
+      if (checkedAt === null || Math.abs(position - checkedAt) >= 0.5) loadVisible(camera);
+    }
+
+    // Thumbnails load as photos come into view (and just beyond); photos far out of view are
+    // not drawn at all.
+    function loadVisible(camera) {
+      checkedAt = position;
+      var stageSize = gallery.stage;
+      for (var i = 0; i < count; ++i) {
+        var place = layout.place(i, position);
+        if (!place) continue;
+        var seen = Layouts.project(place, camera, layout.perspective, stageSize);
+        var near = seen.ahead && seen.x > -stageSize.width && seen.x < stageSize.width * 2 &&
+          seen.y > -stageSize.height && seen.y < stageSize.height * 2;
+        figures[i].classList.toggle('away', !near);
+        var image = figures[i].firstChild;
+        if (near && !image.getAttribute('src')) image.src = photos[i].thumb;
+      }
+    }
+
+    function fit() {
+      var wide = window.innerWidth, high = window.innerHeight;
+      scale = Math.min(wide / gallery.stage.width, high / gallery.stage.height);
+      stage.style.transform = 'scale(' + scale.toFixed(4) + ')';
+      if (t.useFill) {
+        box.style.width = wide + 'px';
+        box.style.height = high + 'px';
+        stage.style.left = ((wide - gallery.stage.width * scale) / 2).toFixed(1) + 'px';
+        stage.style.top = ((high - gallery.stage.height * scale) / 2).toFixed(1) + 'px';
+      } else {
+        box.style.width = (gallery.stage.width * scale).toFixed(1) + 'px';
+        box.style.height = (gallery.stage.height * scale).toFixed(1) + 'px';
+      }
+      if (spotlight) spotlight.style.setProperty('--reach', (Math.max(gallery.stage.width, gallery.stage.height) * scale).toFixed(0) + 'px');
+      checkedAt = null;
+      draw();
+    }
+
+    function showFocus() {
+      if (focus === shownFocus) return;
+      if (shownFocus >= 0) figures[shownFocus].classList.remove('current');
+      figures[focus].classList.add('current');
+      shownFocus = focus;
+      counter.textContent = (focus + 1) + ' / ' + count;
+      captionText.textContent = photos[focus].caption;
+      previousButton.disabled = focus === 0 && !layout.wraps && !t.autoLoop;
+      nextButton.disabled = focus === count - 1 && !layout.wraps && !t.autoLoop;
+    }
+
+    // -- motion
+    function wake() {
+      if (running) return;
+      running = true;
+      lastFrame = performance.now();
+      requestAnimationFrame(frame);
+    }
+
+    function frame(now) {
+      var dt = Math.min(0.1, Math.max(0, (now - lastFrame) / 1000));
+      lastFrame = now;
+      var moving = step(dt, now);
+      draw();
+      if (moving) requestAnimationFrame(frame);
+      else running = false;
+    }
+
+    // Advances the position by one frame; true while anything still moves.
+    function step(dt, now) {
+      if (dragging) return true;
+      var speed = velocity + sensing;
+      if (drifting && !sensing && now >= quietUntil && !viewer.isOpen()) speed += 0.3 * driftDirection;
+      if (speed) {
+        position += speed * dt;
+        velocity *= Math.exp(-dt * 3);
+        if (Math.abs(velocity) < 0.2) velocity = 0;
+        if (!layout.wraps) {
+          if (position <= 0 || position >= layout.last) {
+            position = Math.min(layout.last, Math.max(0, position));
+            velocity = 0;
+            driftDirection = position <= 0 ? 1 : -1;
+          }
+        }
+        target = Math.round(position);
+        followPosition();
+        return true;
+      }
+      var gap = target - position;
+      if (Math.abs(gap) < 0.0005) {
+        position = target;
+        return false;
+      }
+      position += gap * (1 - Math.exp(-dt * 7));
+      return true;
+    }
+
+    // While the scene is moved freely, the focus follows whatever photo is in front.
+    function followPosition() {
+      var front = Math.round(position);
+      var own = layout.positionOf(focus);
+      if (layout.wraps ? wrap(own) !== wrap(front) : own !== front) {
+        focus = layout.indexAt(front);
+        showFocus();
+      }
+    }
+
+    function goTo(index, instant) {
+      index = layout.wraps || t.autoLoop ? wrap(index) : Math.min(count - 1, Math.max(0, index));
+      var wanted = layout.positionOf(index);
+      if (layout.wraps) {
+        // the shortest way round the ring
+        var turn = wanted - position;
+        turn -= Math.round(turn / count) * count;
+        wanted = position + turn;
+      }
+      focus = index;
+      target = wanted;
+      velocity = 0;
+      showFocus();
+      if (calm || instant) {
+        position = target;
+        draw();
+      } else {
+        wake();
+      }
+      if (viewer.isOpen()) viewer.show(focus);
+    }
+
+    function rest() {
+      quietUntil = performance.now() + 5000;
+      if (playing) schedule();
+    }
+
+    function go(delta) {
+      rest();
+      goTo(focus + delta);
+    }
+
+    // -- automatic play
+    function schedule() {
+      clearTimeout(playTimer);
+      playTimer = setTimeout(advance, t.autoDelay * 1000);
+    }
+
+    function advance() {
+      if (focus === count - 1 && !t.autoLoop) {
+        setPlaying(false);
+        return;
+      }
+      goTo(focus + 1);
+      schedule();
+    }
+
+    function setPlaying(on) {
+      playing = on && count > 1;
+      clearTimeout(playTimer);
+      if (playing) schedule();
+      setIcon(playButton, playing ? 'pause' : 'play');
+      playButton.setAttribute('aria-label', playing ? 'Pause' : 'Play');
+      playButton.title = playing ? 'Pause' : 'Play';
+      root.classList.toggle('playing', playing);
+    }
+
+    // -- music and full screen: both wait for the viewer's first gesture where the browser asks so
+    var gestureSeen = false;
+
+    function startMusic() {
+      if (audio && !audio.muted && audio.paused) audio.play().catch(function () {});
+    }
+
+    function firstGesture() {
+      if (gestureSeen) return;
+      gestureSeen = true;
+      startMusic();
+      if (t.fullPlay && fullButton && !document.fullscreenElement) toggleFullScreen();
+    }
+
+    function toggleFullScreen() {
+      if (fullButton) fullButton.classList.remove('offer');
+      if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+      else document.documentElement.requestFullscreen().catch(function () {});
+    }
+
+    function setMuted(muted) {
+      audio.muted = muted;
+      setIcon(muteButton, muted ? 'soundOff' : 'soundOn');
+      muteButton.setAttribute('aria-label', muted ? 'Sound on' : 'Sound off');
+      muteButton.title = muted ? 'Sound on' : 'Sound off';
+      if (!muted) startMusic();
+    }
+
+    // -- pointer, touch and wheel
+    var pointers = {};
+    var dragging = false;
+    var pressed = null;   // where the first pointer went down: { x, y, position, time, photo }
+    var lastMove = null;
+    var pinchStart = 0;
+
+    function pointerCount() {
+      return Object.keys(pointers).length;
+    }
+
+    function spread() {
+      var list = Object.keys(pointers).map(function (id) { return pointers[id]; });
+      return list.length < 2 ? 0 : Math.hypot(list[0].x - list[1].x, list[0].y - list[1].y);
+    }
+
+    // Stage pixels dragged for one step of the position.
+    function stepPixels() {
+      return gallery.stage.width * scale * 0.28;
+    }
+
+    box.addEventListener('pointerdown', function (event) {
+      if (event.button > 0) return;
+      firstGesture();
+      pointers[event.pointerId] = { x: event.clientX, y: event.clientY };
+      if (pointerCount() === 2) {
+        pinchStart = spread();
+        dragging = false;
+        return;
+      }
+      var photo = event.target.closest && event.target.closest('.photo');
+      pressed = { x: event.clientX, y: event.clientY, position: position, photo: photo ? Number(photo.dataset.index) : -1 };
+      lastMove = { x: event.clientX, time: event.timeStamp, speed: 0 };
+      box.setPointerCapture(event.pointerId);
+    });
+
+    box.addEventListener('pointermove', function (event) {
+      if (pointers[event.pointerId]) pointers[event.pointerId] = { x: event.clientX, y: event.clientY };
+      if (pointerCount() === 2) {
+        if (pinchStart && spread() / pinchStart > 1.35) {
+          pinchStart = 0;
+          viewer.show(focus);
+        }
+        return;
+      }
+      if (pressed && pointers[event.pointerId]) {
+        var dx = event.clientX - pressed.x;
+        if (!dragging && Math.abs(dx) > 6) {
+          dragging = true;
+          rest();
+          box.classList.add('dragging');
+        }
+        if (dragging) {
+          position = pressed.position - dx / stepPixels();
+          if (!layout.wraps) position = Math.min(layout.last + 0.3, Math.max(-0.3, position));
+          var dt = Math.max(1, event.timeStamp - lastMove.time) / 1000;
+          lastMove = { x: event.clientX, time: event.timeStamp, speed: -(event.clientX - lastMove.x) / stepPixels() / dt };
+          followPosition();
+          wake();
+        }
+        return;
+      }
+      if (t.dragType === 'st_Influence' && event.pointerType === 'mouse' && !calm) {
+        var rect = box.getBoundingClientRect();
+        var offset = ((event.clientX - rect.left) / rect.width - 0.5) * 2;
+        sensing = Math.abs(offset) < 0.3 ? 0 : Math.sign(offset) * (Math.abs(offset) - 0.3) / 0.7 * 2.5;
+        if (sensing) { rest(); wake(); }
+      }
+    });
+
+    function release(event) {
+      delete pointers[event.pointerId];
+      if (!pressed || pointerCount() > 0) return;
+      var was = pressed;
+      pressed = null;
+      box.classList.remove('dragging');
+      if (dragging) {
+        dragging = false;
+        if (!calm && event.timeStamp - lastMove.time < 80) velocity = Math.max(-8, Math.min(8, lastMove.speed));
+        target = Math.round(position);
+        wake();
+        return;
+      }
+      if (event.type === 'pointerup' && was.photo >= 0) {
+        rest();
+        goTo(was.photo);
+        viewer.show(was.photo);
+      }
+    }
+
+    box.addEventListener('pointerup', release);
+    box.addEventListener('pointercancel', release);
+    box.addEventListener('pointerleave', function () {
+      if (sensing) { sensing = 0; target = Math.round(position); wake(); }
+    });
+
+    var wheelSum = 0;
+    box.addEventListener('wheel', function (event) {
+      event.preventDefault();
+      wheelSum += Math.abs(event.deltaX) > Math.abs(event.deltaY) ? event.deltaX : event.deltaY;
+      if (Math.abs(wheelSum) >= 50) {
+        go(wheelSum > 0 ? 1 : -1);
+        wheelSum = 0;
+      }
+    }, { passive: false });
+
+    // -- keyboard
+    document.addEventListener('keydown', function (event) {
+      firstGesture();
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      var onButton = event.target.closest && event.target.closest('button, a, input');
+      if (viewer.isOpen()) {
+        if (event.key === 'Escape') viewer.close();
+        else if (event.key === 'ArrowRight' || event.key === 'ArrowDown') go(1);
+        else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') go(-1);
+        else if (event.key === 'Home') goTo(0);
+        else if (event.key === 'End') goTo(count - 1);
+        else if (event.key === 'Tab') viewer.keepFocus(event);
+        else return;
+        event.preventDefault();
+        return;
+      }
+      if (event.key === 'ArrowRight' || event.key === 'ArrowDown') go(1);
+      else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') go(-1);
+      else if (event.key === 'Home') { rest(); goTo(0); }
+      else if (event.key === 'End') { rest(); goTo(count - 1); }
+      else if (event.key === 'Enter' && !onButton) viewer.show(focus);
+      else if (event.key === ' ' && !onButton) setPlaying(!playing);
+      else return;
+      event.preventDefault();
+    });
+
+    // -- controls
+    previousButton.addEventListener('click', function () { go(-1); });
+    nextButton.addEventListener('click', function () { go(1); });
+    playButton.addEventListener('click', function () { setPlaying(!playing); });
+    if (muteButton) muteButton.addEventListener('click', function () { setMuted(!audio.muted); });
+    if (fullButton) fullButton.addEventListener('click', function (event) {
+      event.stopPropagation();
+      gestureSeen = true;
+      startMusic();
+      toggleFullScreen();
+    });
+    controls.addEventListener('pointerdown', function () {
+      if (!gestureSeen) { gestureSeen = true; startMusic(); }
+    });
+
+    // -- the large view
+    function buildViewer(parent) {
+      var panel = element('div', 'viewer', parent);
+      panel.hidden = true;
+      panel.setAttribute('role', 'dialog');
+      panel.setAttribute('aria-modal', 'true');
+      var figure = element('figure', 'viewer-figure', panel);
+      var frame = element('div', 'viewer-frame', figure);
+      var image = element('img', 'viewer-photo', frame);
+      image.draggable = false;
+      var text = element('figcaption', 'viewer-text', figure);
+      var heading = element('h2', 'viewer-caption', text);
+      var description = element('p', 'viewer-description', text);
+      var link = element('a', 'viewer-link', text);
+      var back = iconButton(panel, 'viewer-previous', 'previous', 'Previous photo');
+      var forth = iconButton(panel, 'viewer-next', 'next', 'Next photo');
+      var close = iconButton(panel, 'viewer-close', 'close', 'Close');
+      var shown = -1;
+      var zoom = 1;
+      var touches = {};
+      var touchStart = null;
+
+      function setZoom(value) {
+        zoom = Math.min(4, Math.max(1, value));
+        image.style.transform = zoom > 1 ? 'scale(' + zoom.toFixed(3) + ')' : '';
+      }
+
+      function show(index) {
+        var photo = photos[index];
+        var opening = panel.hidden;
+        shown = index;
+        setZoom(1);
+        // the thumbnail at once, the full photo when it has arrived
+        image.src = photo.thumb;
+        if (photo.src !== photo.thumb) {
+          var full = new Image();
+          full.onload = function () { if (shown === index) image.src = photo.src; };
+          full.src = photo.src;
+        }
+        image.alt = photo.caption || 'Photo ' + (index + 1);
+        heading.textContent = photo.caption;
+        heading.hidden = !photo.caption;
+        description.textContent = photo.description;
+        description.hidden = !photo.description;
+        link.hidden = !photo.url;
+        if (photo.url) {
+          link.href = photo.url;
+          link.textContent = photo.url.replace(/^(https?:\/\/|mailto:)/i, '').replace(/\/$/, '');
+          if (photo.urlType === 'st_new') {
+            link.target = '_blank';
+            link.rel = 'noopener';
+          } else {
+            link.target = '_self';
+            link.removeAttribute('rel');
+          }
+        }
+        panel.setAttribute('aria-label', photo.caption || 'Photo ' + (index + 1));
+        back.disabled = index === 0 && !layout.wraps;
+        forth.disabled = index === count - 1 && !layout.wraps;
+        if (opening) {
+          panel.hidden = false;
+          root.classList.add('viewing');
+          close.focus();
+        }
+      }
+
+      function hide() {
+        if (panel.hidden) return;
+        panel.hidden = true;
+        root.classList.remove('viewing');
+        image.removeAttribute('src');
+        box.focus();
+      }
+
+      // Tab stays among the large view's own controls while it is open.
+      function keepFocus(event) {
+        var stops = Array.prototype.filter.call(panel.querySelectorAll('button, a[href]'), function (node) {
+          return !node.disabled && !node.hidden;
+        });
+        var at = stops.indexOf(document.activeElement);
+        var next = (at + (event.shiftKey ? -1 : 1) + stops.length) % stops.length;
+        stops[at < 0 ? 0 : next].focus();
+      }
+
+      back.addEventListener('click', function () { go(-1); });
+      forth.addEventListener('click', function () { go(1); });
+      close.addEventListener('click', hide);
+      panel.addEventListener('click', function (event) {
+        if (event.target === panel || event.target === figure) hide();
+      });
+      panel.addEventListener('wheel', function (event) {
+        event.preventDefault();
+        setZoom(zoom * (event.deltaY < 0 ? 1.15 : 1 / 1.15));
+      }, { passive: false });
+      // touch: pinch zooms the photo, a swipe goes to the neighbour
+      panel.addEventListener('pointerdown', function (event) {
+        touches[event.pointerId] = { x: event.clientX, y: event.clientY };
+        var ids = Object.keys(touches);
+        touchStart = ids.length === 2
+          ? { spread: Math.hypot(touches[ids[0]].x - touches[ids[1]].x, touches[ids[0]].y - touches[ids[1]].y), zoom: zoom }
+          : { x: event.clientX, pinch: false };
+      });
+      panel.addEventListener('pointermove', function (event) {
+        if (!touches[event.pointerId]) return;
+        touches[event.pointerId] = { x: event.clientX, y: event.clientY };
+        var ids = Object.keys(touches);
+        if (ids.length === 2 && touchStart && touchStart.spread) {
+          var now = Math.hypot(touches[ids[0]].x - touches[ids[1]].x, touches[ids[0]].y - touches[ids[1]].y);
+          setZoom(touchStart.zoom * now / touchStart.spread);
+        }
+      });
+      function lift(event) {
+        delete touches[event.pointerId];
+        if (touchStart && touchStart.x !== undefined && event.pointerType === 'touch' && zoom === 1) {
+          var dx = event.clientX - touchStart.x;
+          if (Math.abs(dx) > 60) go(dx < 0 ? 1 : -1);
+        }
+        if (!Object.keys(touches).length) touchStart = null;
+      }
+      panel.addEventListener('pointerup', lift);
+      panel.addEventListener('pointercancel', lift);
+
+      return { show: show, close: hide, keepFocus: keepFocus, isOpen: function () { return !panel.hidden; } };
+    }
+
+    // -- start
+    document.title = gallery.title;
+    for (var i = 0; i < count; ++i) placePhoto(i);
+    window.addEventListener('resize', fit);
+    fit();
+    showFocus();
+    setPlaying(t.autoPlay);
+    if (drifting) wake();
+    if (audio) audio.play().catch(function () {}); // the browser may wait for a gesture: firstGesture retries
+    root.classList.add('ready');
+  }
+
+  function start() {
+    var block = document.getElementById('gallery-data');
+    var gallery;
+    try {
+      gallery = Gallery.fromPageText(block ? block.textContent : '');
+    } catch (error) {
+      showMessage(error.message);
+      return;
+    }
+    if (!gallery) openerPage();
+    else if (!gallery.photos.length) showMessage('This gallery holds no photos.');
+    else play(gallery);
+  }
+
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
+  else start();
+})();
