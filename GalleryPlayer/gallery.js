@@ -75,8 +75,8 @@
     var stage = raw.stage && typeof raw.stage === 'object' ? raw.stage : {};
     var music = raw.music && typeof raw.music === 'object' ? raw.music : {};
     var id = Number(template.id);
-    var width = whole(stage.width, 960, 16, 8192);
-    var height = whole(stage.height, 540, 16, 8192);
+    var width = stage.width > 0 ? whole(stage.width, 960, 16, 8192) : 960;
+    var height = stage.height > 0 ? whole(stage.height, 540, 16, 8192) : 540;
     // A stage thinner than 1:4 either way is no sensible scene; keep its width and fix the height.
     height = Math.min(Math.max(height, Math.round(width / 4)), width * 4);
     return {

@@ -7,6 +7,11 @@ const path = require('node:path');
 
 const PLAYER = path.join(__dirname, '..', '..', '..', 'GalleryPlayer');
 
+function put(source, target) {
+  if (typeof source === 'string') fs.copyFileSync(source, target);
+  else fs.writeFileSync(target, source);
+}
+
 function escapeJson(value) {
   return JSON.stringify(value).replace(/[<>&\u2028\u2029]/g, (c) => '\\u' + c.charCodeAt(0).toString(16).padStart(4, '0'));
 }
@@ -15,8 +20,8 @@ function escapeHtml(text) {
   return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 
-// `photos`: [{ file, caption, description, url, urlType, width, height }]; `options` as the page's
-// template data; `music` and `background`: files or null.
+// `photos`: [{ file or bytes, caption, description, url, urlType, width, height }]; `options` as the
+// page's template data; `music` and `background`: files (or their bytes) or null.
 function writeGallery(folder, { title = 'Gallery', stage = { width: 960, height: 540 }, templateId = 0, options = {},
   photos, music = null, background = null, musicLoop = true }) {
   fs.rmSync(folder, { recursive: true, force: true });
@@ -26,13 +31,13 @@ function writeGallery(folder, { title = 'Gallery', stage = { width: 960, height:
   }
   const entries = photos.map((photo, i) => {
     const name = String(i + 1).padStart(4, '0') + '.jpg';
-    fs.copyFileSync(photo.file, path.join(folder, 'photos', name));
-    fs.copyFileSync(photo.thumbFile || photo.file, path.join(folder, 'thumbs', name));
+    put(photo.bytes || photo.file, path.join(folder, 'photos', name));
+    put(photo.bytes || photo.file, path.join(folder, 'thumbs', name));
     return { src: 'photos/' + name, thumb: 'thumbs/' + name, width: photo.width || 0, height: photo.height || 0,
       caption: photo.caption || '', description: photo.description || '', url: photo.url || '', urlType: photo.urlType || 'st_new' };
   });
-  if (background) fs.copyFileSync(background, path.join(folder, 'background.jpg'));
-  if (music) fs.copyFileSync(music, path.join(folder, 'music.mp3'));
+  if (background) put(background, path.join(folder, 'background.jpg'));
+  if (music) put(music, path.join(folder, 'music.mp3'));
   const data = {
     format: 'lumivue-gallery', version: 1, title, stage,
     template: { id: templateId, useFrame: false, bgColor: '#101820', background: background ? 'background.jpg' : null,

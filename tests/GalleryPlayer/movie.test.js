@@ -1,0 +1,123 @@
+// The movie reader on movies the program publishes: compressed and plain player, with and without
+// background and music, captions with other scripts and markup; damaged and foreign files give
+// the viewer's message instead of a gallery.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const Movie = require('../../GalleryPlayer/movie.js');
+const { PROGRAM, workspace, sampleProject, writeTone, withMusic } = require('./support/publish.js');
+
+const CAPTIONS = ['Beach at dawn', 'Dunes', 'Beach again', 'Harbour', 'Hills', 'Sunset'];
+const ODD_CAPTION = 'Côte d’Azur — 東京 <b>bold</b> & "quoted" \u2028 </script>';
+const M = Movie.MESSAGES;
+
+let space;
+const movies = {};
+
+test.before(() => {
+  space = workspace();
+  const dir = space.folder;
+  movies.sample = fs.readFileSync(space.publish(sampleProject(dir, 'sample'), 'swf', path.join(dir, 'sample.swf')));
+  const tone = writeTone(path.join(dir, 'tone.wav'), 3);
+  const odd = sampleProject(dir, 'odd', (text) => withMusic(text, tone, 3)
+    .replace('<Caption>Dunes</Caption>', `<Caption>${ODD_CAPTION.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')}</Caption>`)
+    .replace('<URLType>st_new</URLType>', '<URL>https://example.org/a?b=1&amp;c=2</URL><URLType>st_current</URLType>')
+    .replace('<UseBgImage>True</UseBgImage>', '<UseBgImage>False</UseBgImage>')
+    .replace('<MusicLoop>True</MusicLoop>', '<MusicLoop>False</MusicLoop>'));
+  movies.music = fs.readFileSync(space.publish(odd, 'swf', path.join(dir, 'odd.swf')));
+  movies.plain = plainPlayer(movies.music);
+});
+
+test.after(() => space && space.remove());
+
+// The same movie with its player stored uncompressed ("FWS").
+function plainPlayer(movie) {
+  const marker = movie.indexOf('*****');
+  const body = zlib.inflateSync(movie.subarray(8, marker));
+  const header = Buffer.from(movie.subarray(0, 8));
+  header.write('FWS', 0, 'latin1');
+  header.writeUInt32LE(8 + body.length, 4);
+  return Buffer.concat([header, body, movie.subarray(marker)]);
+}
+
+const read = (bytes, options) => Movie.readMovie(new Uint8Array(bytes), options);
+
+function isJpeg(bytes) {
+  return bytes[0] === 0xFF && bytes[1] === 0xD8 && bytes[bytes.length - 2] === 0xFF && bytes[bytes.length - 1] === 0xD9;
+}
+
+test('a published movie gives its photos, captions, options and background', async () => {
+  const { gallery, files } = await read(movies.sample, { title: 'sample' });
+  assert.equal(gallery.title, 'sample');
+  assert.deepEqual(gallery.photos.map((p) => p.caption), CAPTIONS);
+  assert.equal(gallery.photos[4].description, 'A walk inland <with> & without a map.');
+  assert.deepEqual(gallery.stage, { width: 960, height: 540 });
+  assert.deepEqual(gallery.template, { id: 0, useFrame: true, bgColor: '#102020', background: 'background.jpg', useLight: true,
+    useFill: false, autoPlay: false, autoDelay: 5, autoLoop: false, fullPlay: false, dragType: 'st_Drag' });
+  assert.deepEqual(gallery.music, { src: null, loop: true });
+  for (const [i, photo] of gallery.photos.entries()) {
+    assert.equal(photo.src, `photos/000${i + 1}.jpg`);
+    assert.deepEqual([photo.width, photo.height], [720, 540], 'the published photo box');
+    assert.ok(isJpeg(files[photo.src]), photo.src + ' is a whole JPEG');
+  }
+  assert.ok(isJpeg(files['background.jpg']));
+  assert.equal((await read(movies.sample)).gallery.title, 'Gallery', 'no name known');
+});
+
+test('compressed and plain players read alike: music, links, captions with other scripts and markup', async () => {
+  const compressed = await read(movies.music);
+  const plain = await read(movies.plain);
+  assert.deepEqual(plain.gallery, compressed.gallery);
+  const { gallery, files } = compressed;
+  assert.equal(gallery.photos[1].caption, ODD_CAPTION);
+  assert.deepEqual([gallery.photos[0].url, gallery.photos[0].urlType], ['https://example.org/a?b=1&c=2', 'st_current']);
+  assert.equal(gallery.template.background, null, 'no background picture chosen');
+  assert.deepEqual(gallery.music, { src: 'music.mp3', loop: false });
+  const mp3 = files['music.mp3'];
+  assert.ok(mp3.length > 10000 && (String.fromCharCode(...mp3.subarray(0, 3)) === 'ID3' || (mp3[0] === 0xFF && (mp3[1] & 0xE0) === 0xE0)),
+    'an MP3 stream');
+});
+
+test('damaged and foreign files give a clear message', async () => {
+  const sample = movies.sample;
+  const marker = sample.indexOf('*****');
+  const xmlLength = sample.readUInt32BE(marker + 5);
+  const packAt = marker + 9 + xmlLength + 4;
+  const flip = (bytes, at) => { const copy = Buffer.from(bytes); copy[at] ^= 0xFF; return copy; };
+  const cases = [
+    ['an empty file', Buffer.alloc(0), M.empty],
+    ['a JPEG', fs.readFileSync(path.join(PROGRAM, 'Sample', 'background.jpeg')), M.foreign],
+    ['a text file', Buffer.from('<html>hello</html>'), M.foreign],
+    ['the player movie alone', fs.readFileSync(path.join(PROGRAM, 'libavformat-52.dll')), M.foreign],
+    ['cut inside the player', sample.subarray(0, marker - 10), M.foreign],
+    ['cut right after the marker', sample.subarray(0, marker + 7), M.truncated],
+    ['cut inside the project', sample.subarray(0, marker + 200), M.truncated],
+    ['cut inside the pack', sample.subarray(0, packAt + 5000), M.truncated],
+    ['one byte short', sample.subarray(0, sample.length - 1), M.truncated],
+    ['a plain player cut short', movies.plain.subarray(0, 100), M.truncated],
+    ['a damaged compressed player', flip(sample, 40), M.player],
+    ['a project that is not one', Buffer.from(sample.toString('latin1').replace(/Plexo/g, 'Other'), 'latin1'), M.foreign],
+    ['broken project markup', Buffer.from(sample.toString('latin1').replace('</Images>', '</Imagez>'), 'latin1'), M.xml],
+  ];
+  for (const [name, bytes, message] of cases) {
+    await assert.rejects(read(bytes), (error) => {
+      assert.equal(error.name, 'MovieError', name);
+      assert.equal(error.message, message, name);
+      return true;
+    });
+  }
+});
+
+test('a photo whose block is not where the project says is left out; none left is an error', async () => {
+  const text = movies.sample.toString('latin1');
+  // same-length edits keep the project block's length right
+  const misplace = (photo) => photo.replace(/<MD5O>(\d+)/, (all, digits) => '<MD5O>' + '9'.repeat(digits.length));
+  const first = text.replace(/<TImageObj>[\s\S]*?<\/TImageObj>/, misplace);
+  const { gallery } = await read(Buffer.from(first, 'latin1'));
+  assert.deepEqual(gallery.photos.map((p) => p.caption), CAPTIONS.slice(1));
+  const none = text.replace(/<TImageObj>[\s\S]*?<\/TImageObj>/g, misplace);
+  await assert.rejects(read(Buffer.from(none, 'latin1')), { message: M.photos });
+});
