@@ -73,8 +73,12 @@
         return { x: radius * Math.sin(angle), y: (index % rows - (rows - 1) / 2) * (boxHeight + gap), z: -radius * Math.cos(angle),
                  ry: -angle, rx: 0, w: size.w, h: size.h };
       },
+      // The camera keeps the wall's ends at the stage's edges (a short wall stands in the middle),
+      // so no view is half empty; the chosen column may then stand off the middle.
       camera: function (position) {
-        var angle = position * step;
+        var end = (columns - 1) * step;
+        var margin = (stage.width / 2 - pitch * 0.75) / radius;
+        var angle = end <= 2 * margin ? end / 2 : clamp(position * step, margin, end - margin);
         return orbit({ x: radius * Math.sin(angle), y: 0, z: -radius * Math.cos(angle) }, -angle, 0, perspective);
       }
     };
@@ -99,7 +103,8 @@
         return { x: side / 2 * Math.sin(angle), y: 0, z: side / 2 * Math.cos(angle), ry: angle, rx: 0, w: face, h: face };
       },
       camera: function (position) {
-        return orbit({ x: 0, y: 0, z: 0 }, position * PI / 2, tilt, side / 2 + perspective * 1.15);
+        // seen a little from the side, so two faces and the top show at rest
+        return orbit({ x: 0, y: 0, z: 0 }, position * PI / 2 + 0.3, tilt, side / 2 + perspective * 1.15);
       },
       decor: function () {
         return [
@@ -126,6 +131,7 @@
       fit: 'contain',
       last: count - 1,
       wraps: true,
+      seeThrough: true, // the far side of the ring shows, dimmed, through the middle
       positionOf: function (index) { return index; },
       indexAt: function (position) { return ((Math.round(position) % count) + count) % count; },
       place: function (index) {
@@ -134,7 +140,7 @@
         return { x: spot.x, y: spot.y, z: spot.z, ry: index * step, rx: 0, w: size.w, h: size.h };
       },
       camera: function (position) {
-        return orbit(point(position * step), position * step, 0.14, perspective * 1.05);
+        return orbit(point(position * step), position * step, 0.24, perspective * 1.1);
       },
       decor: function () {
         var floor = radius * 2 + boxWidth * 2;
@@ -151,7 +157,7 @@
     var spacing = boxWidth * 1.35;
     var half = stage.width * 0.55;
     var perspective = stage.width * 1.1;
-    var turn = 0.87; // about 50 degrees towards the wall
+    var turn = 0.6; // about 35 degrees towards the wall, so the hall's depth shows beside the photo
     var eye = -stage.height * 0.04;
     function side(index) { return index % 2 ? 1 : -1; }
     function still(index) {
@@ -185,7 +191,8 @@
         var top = ceilingY - stage.height * 0.3;
         var height = floorY - top;
         var parts = [];
-        for (var k = (bay - 2) * 2; k < (bay + 10) * 2; ++k) {
+        var end = Math.ceil(count / 2); // the bay of the end wall
+        for (var k = (bay - 2) * 2; k < Math.min(bay + 10, end) * 2; ++k) {
           var z = -k * piece + piece / 2;
           for (var across = 0; across < 4; ++across) {
             var x = (across - 1.5) * half / 2;
@@ -196,6 +203,8 @@
             { name: 'hall-wall', x: -half - 2, y: (floorY + top) / 2, z: z, ry: PI / 2, rx: 0, w: piece + 1, h: height },
             { name: 'hall-wall', x: half + 2, y: (floorY + top) / 2, z: z, ry: -PI / 2, rx: 0, w: piece + 1, h: height });
         }
+        if (end < bay + 10)
+          parts.push({ name: 'hall-end', x: 0, y: (floorY + top) / 2, z: -(end - 0.5) * spacing, ry: 0, rx: 0, w: half * 2 + 4, h: height });
         return parts;
       }
     };
@@ -219,7 +228,8 @@
         var offset = index - position;
         if (Math.abs(offset) >= 3) return null;
         var size = fitInBox(boxWidth, boxHeight, aspect(index));
-        return { x: offset * pitch, y: 0, z: -Math.min(Math.abs(offset), 1) * back, ry: 0, rx: 0, w: size.w, h: size.h };
+        var near = Math.max(-1, Math.min(1, offset));
+        return { x: offset * pitch * 1.35, y: 0, z: -Math.abs(near) * back, ry: -near * 0.3, rx: 0, w: size.w, h: size.h };
       },
       camera: function () {
         return { x: 0, y: 0, z: perspective, ry: 0, rx: 0 };

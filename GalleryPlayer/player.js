@@ -152,8 +152,9 @@
       (calm ? ' calm' : ''), document.body);
     root.style.setProperty('--background', t.bgColor);
     var box = element('div', 'stage-box', root);
-    var backdrop = element('div', 'backdrop', box);
-    if (t.background) backdrop.style.backgroundImage = 'url("' + t.background.replace(/"/g, '%22') + '")';
+    element('div', 'backdrop', box);
+    // absolute: a relative address in a custom property would be taken from the style sheet's folder
+    if (t.background) root.style.setProperty('--picture', 'url("' + new URL(t.background, document.baseURI).href.replace(/"/g, '%22') + '")');
     box.tabIndex = 0;
     box.setAttribute('role', 'region');
     box.setAttribute('aria-roledescription', 'gallery');
@@ -289,9 +290,15 @@
         var near = seen.ahead && seen.x > -stageSize.width && seen.x < stageSize.width * 2 &&
           seen.y > -stageSize.height && seen.y < stageSize.height * 2;
         figures[i].classList.toggle('away', !near);
+        if (layout.seeThrough) figures[i].classList.toggle('behind', facesAway(place, camera));
         var image = figures[i].firstChild;
         if (near && !image.getAttribute('src')) image.src = photos[i].thumb;
       }
+    }
+
+    function facesAway(place, camera) {
+      var normalX = Math.sin(place.ry), normalZ = Math.cos(place.ry);
+      return normalX * (camera.x - place.x) + normalZ * (camera.z - place.z) < 0;
     }
 
     function fit() {

@@ -7,9 +7,8 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const Movie = require('../../GalleryPlayer/movie.js');
 const { launch, openPage } = require('./support/browser.js');
-const { writeGallery } = require('./support/gallery-folder.js');
+const { galleryFromMovie } = require('./support/gallery-folder.js');
 const { PROGRAM, workspace, sampleProject, writeTone, withMusic } = require('./support/publish.js');
 
 const CAPTIONS = ['Beach at dawn', 'Dunes', 'Beach again', 'Harbour', 'Hills', 'Sunset'];
@@ -26,21 +25,10 @@ function sampleWithMusicAndLinks(dir) {
     ++links === 1 ? `<URL>${NEW_WINDOW}</URL>${all}` : links === 2 ? `<URL>${THIS_WINDOW}</URL><URLType>st_current</URLType>` : all));
 }
 
-// A web gallery folder with the published movie's photos, options and music.
-async function galleryFolder(folder, bytes, changes = {}) {
-  const { gallery, files } = await Movie.readMovie(new Uint8Array(bytes), { title: 'sample' });
-  const { background, ...options } = gallery.template;
-  return writeGallery(folder, {
-    title: gallery.title, stage: gallery.stage, templateId: options.id, options: { ...options, ...changes },
-    photos: gallery.photos.map((photo) => ({ ...photo, bytes: files[photo.src] })),
-    background: background && files[background], music: files['music.mp3'], musicLoop: gallery.music.loop,
-  });
-}
-
 test.before(async () => {
   space = workspace();
   movie = space.publish(sampleWithMusicAndLinks(space.folder), 'swf', path.join(space.folder, 'sample.swf'));
-  sample = 'file://' + await galleryFolder(path.join(space.folder, 'web'), fs.readFileSync(movie));
+  sample = 'file://' + await galleryFromMovie(path.join(space.folder, 'web'), fs.readFileSync(movie));
   browser = await launch(['--autoplay-policy=no-user-gesture-required']);
 });
 
@@ -77,7 +65,7 @@ async function viewerState(page) {
 
 // The photos of the scene with their captions, once every thumbnail in view has arrived.
 async function shownPhotos(page) {
-  await page.waitForFunction(() => [...document.querySelectorAll('.photo:not(.away) img')].every((img) => img.complete && img.naturalWidth > 0));
+  await page.waitForFunction(() => [...document.querySelectorAll('.photo:not(.away):not([hidden]) img')].every((img) => img.complete && img.naturalWidth > 0));
   return page.$$eval('.photo', (nodes) => nodes.map((node) => ({
     alt: node.querySelector('img').alt, caption: node.querySelector('figcaption') && node.querySelector('figcaption').textContent,
     loaded: node.querySelector('img').naturalWidth > 0,
@@ -160,7 +148,7 @@ test('the music element plays the packed MP3, and the mute button silences it', 
 
 test('automatic play advances after the delay and stops at the end; space pauses it', async () => {
   const folder = path.join(space.folder, 'auto');
-  const url = 'file://' + await galleryFolder(folder, fs.readFileSync(movie), { autoPlay: true, autoDelay: 1, autoLoop: false });
+  const url = 'file://' + await galleryFromMovie(folder, fs.readFileSync(movie), { autoPlay: true, autoDelay: 1, autoLoop: false });
   const page = await openGallery(url);
   assert.equal(await counter(page), '1 / 6');
   await page.waitForFunction(() => document.querySelector('.counter').textContent === '2 / 6', { timeout: 1900 });

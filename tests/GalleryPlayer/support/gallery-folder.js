@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const PLAYER = path.join(__dirname, '..', '..', '..', 'GalleryPlayer');
+const Movie = require(path.join(PLAYER, 'movie.js'));
 
 function put(source, target) {
   if (typeof source === 'string') fs.copyFileSync(source, target);
@@ -52,4 +53,16 @@ function writeGallery(folder, { title = 'Gallery', stage = { width: 960, height:
   return path.join(folder, 'index.html');
 }
 
-module.exports = { writeGallery };
+// A web gallery folder with a published movie's photos, options and music; `changes` override
+// template options.
+async function galleryFromMovie(folder, bytes, changes = {}) {
+  const { gallery, files } = await Movie.readMovie(new Uint8Array(bytes), { title: 'sample' });
+  const { background, ...options } = gallery.template;
+  return writeGallery(folder, {
+    title: gallery.title, stage: gallery.stage, templateId: options.id, options: { ...options, ...changes },
+    photos: gallery.photos.map((photo) => ({ ...photo, bytes: files[photo.src] })),
+    background: background && files[background], music: files['music.mp3'], musicLoop: gallery.music.loop,
+  });
+}
+
+module.exports = { writeGallery, galleryFromMovie };
