@@ -509,8 +509,9 @@ void TFrmmain::HandleCopyData(const QByteArray &data)
 
 void TFrmmain::RestoreApplication()
 {
+    // Only the minimised state goes: a maximised window comes back maximised.
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
 }
@@ -713,8 +714,9 @@ std::optional<int> CheckBeforeWindow(const FlashControlFactory &makeControl,
     if (channel.Claim())
         return std::nullopt;
     QList<InstanceMessage> messages{{WindowMessage::Restore, 0, 0, {}}};
+    // The running instance has a working folder of its own: a relative path is resolved here.
     if (!parameters.isEmpty())
-        messages << TInstanceChannel::CopyDataMessage(parameters.first());
+        messages << TInstanceChannel::CopyDataMessage(QFileInfo(parameters.first()).absoluteFilePath());
     channel.Forward(messages);
     return 0;
 }

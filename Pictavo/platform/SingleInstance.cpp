@@ -106,6 +106,7 @@ void TInstanceChannel::acceptConnections()
 
 void TInstanceChannel::readFrames(QLocalSocket *socket)
 {
+    QList<InstanceMessage> complete;
     while (socket->bytesAvailable() >= HeaderSize) {
         InstanceMessage message;
         quint32 size = 0;
@@ -113,14 +114,33 @@ void TInstanceChannel::readFrames(QLocalSocket *socket)
         header >> message.message >> message.wParam >> message.lParam >> size;
         if (size > MaxDataSize) {
             socket->abort();
-            return;
+            break;
         }
         if (socket->bytesAvailable() < HeaderSize + qint64(size))
-            return;
+            break;
         socket->skip(HeaderSize);
         message.data = socket->read(size);
-        emit messageReceived(message);
+        complete << message;
     }
+    if (complete.isEmpty())
+        return;
+    // A receiver may run a nested event loop (a prompt), in which this socket can disconnect and
+    // be deleted: the messages are handed over later from the event loop, when nothing here
+    // touches the socket any more.
+    m_pending << complete;
+    QMetaObject::invokeMethod(this, &TInstanceChannel::deliverPending, Qt::QueuedConnection);
+}
+
+void TInstanceChannel::deliverPending()
+{
+    // One message at a time and in order, also when a receiver's nested event loop lets more
+    // arrive: the delivery already running takes them when its receiver returns.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_pending.isEmpty())
+        emit messageReceived(m_pending.takeFirst());
+    m_delivering = false;
 }
 
 InstanceMessage TInstanceChannel::CopyDataMessage(const QString &path)

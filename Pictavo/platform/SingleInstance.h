@@ -48,12 +48,17 @@ public:
     static QString PathFromCopyData(const QByteArray &data);
 
 signals:
+    // Emitted from the event loop after the frame was read completely, never from inside the
+    // socket's own signals; one message at a time, in the order they arrived.
     void messageReceived(const InstanceMessage &message);
 
 private:
     void acceptConnections();
     void readFrames(QLocalSocket *socket);
+    void deliverPending();
 
     QString m_name;
     std::unique_ptr<QLocalServer> m_server;
+    QList<InstanceMessage> m_pending; // read completely, not yet delivered
+    bool m_delivering = false;
 };

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <csignal>
 #include <sys/wait.h>
@@ -233,6 +234,50 @@ TEST_F(MainWindowTest, SecondInstanceForwardsItsPathToTheRunningOne)
               QString());
 }
 
+TEST_F(MainWindowTest, APromptOpenWhileTheSenderHangsUpKeepsTheRunningInstanceAlive)
+{
+    const QString name = uniqueChannelName();
+    TInstanceChannel first(name);
+    ASSERT_TRUE(first.Claim());
+    TFrmmain &main = OpenWindow();
+    // Each forwarded path is met by a prompt, as opening a changed project asks to save it: a
+    // nested event loop, during which the second start sends the rest and hangs up.
+    QObject::connect(&first, &TInstanceChannel::messageReceived, &main, [&main](const InstanceMessage &message) {
+        QEventLoop prompt;
+        QTimer::singleShot(150, &prompt, &QEventLoop::quit);
+        prompt.exec();
+        main.HandleInstanceMessage(message);
+    });
+    const QString trip = TestDir() + QStringLiteral("trip.vlpj");
+    const QString beach = TestDir() + QStringLiteral("beach.vlpj");
+    WriteTestFile(trip, "<Plexo/>");
+    WriteTestFile(beach, "<Plexo/>");
+    TInstanceChannel second(name);
+    ASSERT_TRUE(second.Forward({TInstanceChannel::CopyDataMessage(trip), TInstanceChannel::CopyDataMessage(beach)}));
+    waitFor([&] { return features->calls.size() == 2; });
+    EXPECT_EQ(features->calls, QStringList({QStringLiteral("OpenProject ") + trip, QStringLiteral("OpenProject ") + beach}));
+}
+
+TEST_F(MainWindowTest, RestoringTheWindowKeepsItMaximised)
+{
+    TFrmmain &main = OpenWindow();
+    main.show();
+    main.findChild<QToolButton *>(QStringLiteral("Btnmax"))->click();
+    main.findChild<QToolButton *>(QStringLiteral("BtnMin"))->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(main.isMinimized());
+    for (const bool secondStart : {false, true}) {
+        if (secondStart)
+            main.HandleInstanceMessage({WindowMessage::CopyData, 0, 0, {}});
+        else
+            PostWindowMessage(&main, WindowMessage::Restore);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(main.isMinimized()) << secondStart;
+        EXPECT_TRUE(main.isMaximized()) << secondStart;
+        main.showMinimized();
+    }
+}
+
 TEST_F(MainWindowTest, StartEndsWhenNoControlCanBeMadeOrAnotherInstanceRuns)
 {
     const FlashControlFactory failing = []() -> std::unique_ptr<TShockwaveFlash> {
@@ -257,6 +302,16 @@ TEST_F(MainWindowTest, StartEndsWhenNoControlCanBeMadeOrAnotherInstanceRuns)
     ASSERT_EQ(received.size(), 2);
     EXPECT_EQ(received[0].message, quint32(WindowMessage::Restore));
     EXPECT_EQ(TInstanceChannel::PathFromCopyData(received[1].data), QStringLiteral("/p/trip.vlpj"));
+
+    // A path relative to the second start's folder names the same file for the running instance.
+    QDir().mkpath(TestDir());
+    const QString started = QDir::currentPath();
+    QDir::setCurrent(TestDir());
+    EXPECT_EQ(CheckBeforeWindow(working, {QStringLiteral("trips/trip.vlpj")}, second), 0);
+    QDir::setCurrent(started);
+    waitFor([&] { return received.size() == 4; });
+    ASSERT_EQ(received.size(), 4);
+    EXPECT_EQ(TInstanceChannel::PathFromCopyData(received[3].data), TestDir() + QStringLiteral("trips/trip.vlpj"));
 }
 
 TEST_F(MainWindowTest, WithoutAControlTheWindowOpensAndSkipsUICalls)
