@@ -254,8 +254,13 @@ public:
     void SetImgHeight(int value) { Store(m_ImgHeight, value, false); }
     int FrameRate() const { return m_FrameRate; }
     void SetFrameRate(int value) { Store(m_FrameRate, value, false); }
+    // The publish dialog's quality choice: 50 full, 85 medium, anything else low.
     int ImgQuality() const { return m_ImgQuality; }
     void SetImgQuality(int value) { Store(m_ImgQuality, value, false); }
+    // Not stored. The JPEG quality the photos of the last finished stage 2 were encoded at (0
+    // before any); the work folder holding them lasts one run of the program.
+    int PreparedQuality() const { return m_PreparedQuality; }
+    void SetPreparedQuality(int value) { m_PreparedQuality = value; }
     const QString &EndURL() const { return m_EndURL; }
     void SetEndURL(const QString &value) { Store(m_EndURL, value, false); }
     // Output folder as typed in the publish dialog.
@@ -281,6 +286,7 @@ private:
     int m_ImgHeight = 0;
     int m_FrameRate = 0;
     int m_ImgQuality = 0;
+    int m_PreparedQuality = 0;
     QString m_EndURL;
     QString m_OutPut;
     qint64 m_MD5O = 0;

@@ -4,11 +4,16 @@
 
 #include <QFile>
 
-bool EncodePublishedPhoto(const QString &source, const QString &target, QSize box)
+int PublishedPhotoQuality(int imgQuality)
+{
+    return imgQuality == 50 ? 95 : imgQuality == 85 ? 80 : 60;
+}
+
+bool EncodePublishedPhoto(const QString &source, const QString &target, QSize box, int quality)
 {
     return VexaSetImageSize(reinterpret_cast<const char16_t *>(source.utf16()),
                             reinterpret_cast<const char16_t *>(target.utf16()), box.width(), box.height(),
-                            VEXA_OUT_JPEG, 80) == 1;
+                            VEXA_OUT_JPEG, quality) == 1;
 }
 
 TPhotoEncoder::TPhotoEncoder(std::vector<Job> jobs, int threads, std::function<bool()> cancelled)
@@ -46,7 +51,7 @@ void TPhotoEncoder::Work()
         if (Cancelled())
             break;
         const Job &job = Jobs[index];
-        const bool written = EncodePublishedPhoto(job.Source, job.Target, job.Box);
+        const bool written = EncodePublishedPhoto(job.Source, job.Target, job.Box, job.Quality);
         std::lock_guard guard(Lock);
         States[index] = written ? State::Written : State::Failed;
         Finished.notify_all();

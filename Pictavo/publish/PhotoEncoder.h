@@ -18,6 +18,7 @@ public:
         QString Source;
         QString Target; // a private name; the consumer moves the result to its final name
         QSize Box;
+        int Quality; // JPEG quality, 1..100
     };
     enum class Result { Written, Failed, NotRun };
 
@@ -48,5 +49,9 @@ private:
     std::vector<std::thread> Workers;
 };
 
-// The image library's re-encode: JPEG of quality 80 no larger than `box`; true when written.
-bool EncodePublishedPhoto(const QString &source, const QString &target, QSize box);
+// The JPEG quality of the published photos for the publish dialog's stored choice
+// (`TSeting.ImgQuality`): full (50) 95, medium (85) 80, low (any other) 60.
+int PublishedPhotoQuality(int imgQuality);
+
+// The image library's re-encode: JPEG of `quality` no larger than `box`; true when written.
+bool EncodePublishedPhoto(const QString &source, const QString &target, QSize box, int quality);

@@ -108,9 +108,9 @@ void TPublishFlash::PrepareImages()
         throw AppError(QStringLiteral("The movie size %1 x %2 is not between 1 and %3 pixels")
                            .arg(seting.Width()).arg(seting.Height()).arg(MaxMovieSide));
     const QSize box = ImageBox(seting.Width(), seting.Height());
-    const bool changed = box != QSize(seting.ImgWidth(), seting.ImgHeight());
-    seting.SetImgWidth(box.width());
-    seting.SetImgHeight(box.height());
+    const int quality = PublishedPhotoQuality(seting.ImgQuality());
+    const bool changed =
+        box != QSize(seting.ImgWidth(), seting.ImgHeight()) || quality != seting.PreparedQuality();
 
     // Which photos need a new image is settled before anything is written, so an image written
     // now can never pass for another photo's image of an earlier publish.
@@ -126,16 +126,27 @@ void TPublishFlash::PrepareImages()
             jobOf[i] = static_cast<int>(jobs.size());
             const QString source = photo.ISEdit() ? photo.EditFile() : photo.SrcFile();
             const QString encoding = QStringLiteral(".encoding-%1-%2.jpeg").arg(QCoreApplication::applicationPid()).arg(i);
-            jobs.push_back({source, folder + encoding, box});
+            jobs.push_back({source, folder + encoding, box, quality});
         }
     }
     const int threads = ImageThreads > 0 ? ImageThreads : QThread::idealThreadCount();
     TPhotoEncoder encoder(jobs, threads, [this] { return Project.CancelRequested(); });
 
+    // The photos and the box are changed only once every image is made: a stage that stops
+    // half-way leaves the project describing the images of the last finished one, and takes the
+    // images it made with it.
+    struct Unfinished {
+        QStringList Made;
+        ~Unfinished()
+        {
+            for (const QString &file : Made)
+                QFile::remove(file);
+        }
+    } unfinished;
+    std::vector<QString> outFiles(count);
     // Results are taken in list order: names are claimed as one photo after the other would.
     for (int i = 0; i < count; ++i) {
         CheckCancel();
-        TImageObj &photo = *images.Items(i);
         if (jobOf[i] >= 0) {
             const TPhotoEncoder::Job &job = jobs[static_cast<size_t>(jobOf[i])];
             const TPhotoEncoder::Result result = encoder.Take(static_cast<size_t>(jobOf[i]));
@@ -143,10 +154,21 @@ void TPublishFlash::PrepareImages()
                 CheckCancel();
                 throw AppError(QStringLiteral("The photo %1 was not prepared").arg(job.Source));
             }
-            photo.SetOutFile(MakeOutputImage(job.Source, result == TPhotoEncoder::Result::Written ? job.Target : QString()));
+            const bool written = result == TPhotoEncoder::Result::Written;
+            outFiles[i] = MakeOutputImage(job.Source, written ? job.Target : QString());
+            if (written)
+                unfinished.Made << outFiles[i];
         }
         SendProgress(i + 1, count);
     }
+    for (int i = 0; i < count; ++i) {
+        if (jobOf[i] >= 0)
+            images.Items(i)->SetOutFile(outFiles[i]);
+    }
+    seting.SetImgWidth(box.width());
+    seting.SetImgHeight(box.height());
+    seting.SetPreparedQuality(quality);
+    unfinished.Made.clear();
 }
 
 void TPublishFlash::PackTemplate()
@@ -220,8 +242,9 @@ void TPublishFlash::Publish()
     QFile::remove(sized);
     ResizeMovie(ProgramFile(PlayerMovie), sized, Project.Seting()->Width(), Project.Seting()->Height(), ProgressWindow);
 
+    // Only the document is written: the project keeps its own file name and its unsaved changes.
     const QString xml = ProgramFile(ProjectXml);
-    Project.SaveToFile(xml);
+    Project.WriteXMLFile(xml);
 
     TWriteFile output(sized, OutputMoviePath());
     output.AppendMarker();

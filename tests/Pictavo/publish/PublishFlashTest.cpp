@@ -6,6 +6,7 @@
 #include "publish/ProgressReceiver.h"
 #include "publish/SWFStreamReader.h"
 #include "publish/UPublishFlash.h"
+#include "VexaImageProcessing.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -178,6 +179,68 @@ TEST_F(PublishFlashTest, ImagesAreReusedUntilTheBoxChanges)
     QFile::remove(photo.OutFile());
     RunPublish();
     EXPECT_EQ(QImageReader(photo.OutFile()).size(), QSize(960, 720));
+}
+
+TEST_F(PublishFlashTest, ACancelledStageTwoLeavesNoImageOfAnotherSize)
+{
+    for (int i = 0; i < 3; ++i)
+        AddPhoto(Picture(QStringLiteral("p/photo%1.jpg").arg(i), 1600, 1200));
+    RunPublish(1);
+    // The publish stops after the first photo at one size; the next one, at the size of either,
+    // must pack only images of its own box.
+    struct Case { QSize cancelledAt, publishedAt; };
+    for (const Case c : {Case{{1280, 720}, {1280, 720}}, Case{{960, 540}, {1280, 720}}}) {
+        project.Seting()->SetWidth(c.cancelledAt.width());
+        project.Seting()->SetHeight(c.cancelledAt.height());
+        receiver.onProgress = [&](int percent, int stage) {
+            if (stage == 0 && percent > 0)
+                project.SetCancelRequested(true);
+        };
+        EXPECT_THROW(RunPublish(1), AppError);
+        receiver.onProgress = nullptr;
+        project.SetCancelRequested(false);
+        project.Seting()->SetWidth(c.publishedAt.width());
+        project.Seting()->SetHeight(c.publishedAt.height());
+        RunPublish(1);
+        const QSize box = TPublishFlash::ImageBox(c.publishedAt.width(), c.publishedAt.height());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(QImageReader(project.Images()->Items(i)->OutFile()).size(), box)
+                << "photo " << i << " after a cancel at " << c.cancelledAt.width();
+    }
+}
+
+TEST_F(PublishFlashTest, PhotoQualityChoosesTheJpegQuality)
+{
+    // A picture with detail, so that every quality gives other bytes.
+    QImage detail(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < detail.height(); ++y)
+        for (int x = 0; x < detail.width(); ++x)
+            detail.setPixel(x, y, qRgb((x * 7) ^ y, (y * 3) & 255, (x * y) & 255));
+    const QString source = dir.filePath("detail.png");
+    detail.save(source);
+    TImageObj &photo = AddPhoto(source);
+    struct Case { int imgQuality, jpegQuality; };
+    for (const Case c : {Case{50, 95}, Case{85, 80}, Case{100, 60}, Case{75, 60}, Case{50, 95}}) {
+        project.Seting()->SetImgQuality(c.imgQuality);
+        RunPublish();
+        const QString expected = dir.filePath(QStringLiteral("expected%1.jpeg").arg(c.jpegQuality));
+        ASSERT_EQ(VexaSetImageSize(reinterpret_cast<const char16_t *>(source.utf16()),
+                                   reinterpret_cast<const char16_t *>(expected.utf16()), 720, 540, VEXA_OUT_JPEG,
+                                   c.jpegQuality), 1);
+        EXPECT_TRUE(ReadTestFile(photo.OutFile()) == ReadTestFile(expected)) << "stored quality " << c.imgQuality;
+    }
+}
+
+TEST_F(PublishFlashTest, PublishingKeepsTheProjectsFileNameAndUnsavedChanges)
+{
+    TImageObj &photo = AddPhoto(Picture("a/beach.jpg", 640, 480));
+    const QString saved = dir.filePath("trip.vlpj");
+    project.SaveToFile(saved);
+    photo.SetCaption(QStringLiteral("changed since the save"));
+    RunPublish();
+    EXPECT_EQ(project.FileName(), saved);
+    EXPECT_TRUE(project.Modified());
+    EXPECT_TRUE(QFileInfo(Home("Temp/TemplateXML.xml")).isFile());
 }
 
 TEST_F(PublishFlashTest, ImagesOfAnotherPhotoAreNeverTakenForOnesOwn)
