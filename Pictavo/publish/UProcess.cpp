@@ -26,10 +26,7 @@ TFrmProcess::TFrmProcess(QWidget *mainWindow, TProjItem &project, int kind)
     BtnClose->hide();
     BtnSubClose = MakeSkinButton(this, QStringLiteral("BtnSubClose"), SkinButton::Close);
     BtnSubClose->setGeometry(width() - 26, 2, 19, 23);
-    connect(BtnSubClose, &QToolButton::clicked, this, [this] {
-        BtnCancelClick();
-        reject();
-    });
+    connect(BtnSubClose, &QToolButton::clicked, this, &TFrmProcess::reject);
 
     edtShow = new QLabel(this);
     edtShow->setObjectName(QStringLiteral("edtShow"));
@@ -109,6 +106,7 @@ void TFrmProcess::MixProgress(int code, qint64 value)
 void TFrmProcess::StartExport()
 {
     if (Project.CancelRequested()) {
+        Ended = true;
         close();
         return;
     }
@@ -118,11 +116,21 @@ void TFrmProcess::StartExport()
 
 void TFrmProcess::BtnCancelClick()
 {
+    if (Ended)
+        return;
     Project.SetCancelRequested(true);
     if (Mix)
         Mix->Cancel();
     if (ExportThread)
         ExportThread->requestInterruption();
+}
+
+void TFrmProcess::reject()
+{
+    // Escape, the window manager's close button and the top-right button all end the window at
+    // once; a publish still running is cancelled first, and the destructor waits for it.
+    BtnCancelClick();
+    TBaseFrm::reject();
 }
 
 void TFrmProcess::Progress(int percent, int stage)

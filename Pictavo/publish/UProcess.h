@@ -33,8 +33,11 @@ public:
     QPushButton *BtnCancel = nullptr;
     QToolButton *BtnSubClose = nullptr;
 
-    // Both cancel buttons: the running stage stops at its next check.
+    // Both cancel buttons: the running stage stops at its next check. Nothing once the publish
+    // has ended.
     void BtnCancelClick();
+    // Every way of closing the window from outside: cancels a running publish, then closes.
+    void reject() override;
 
 protected:
     bool event(QEvent *event) override;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<TMusicMix> Mix;
     std::unique_ptr<TExportThread> ExportThread;
     bool Started = false;
+    bool Ended = false; // the worker reported its result, or a cancelled mix ended
 };
 
 // Clears the project's cancel request, shows the progress window of output kind `kind` modally

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -139,18 +140,26 @@ TEST_F(ProgressWindowTest, FailureShowsOneMessageAndRemovesTheWorkFolder)
 
 TEST_F(ProgressWindowTest, CancelDuringThePhotosLeavesTheOutputUntouched)
 {
+    // Every way out of the window cancels: its two buttons, Escape and the window manager's close.
+    const std::vector<std::pair<const char *, std::function<void(TFrmProcess &)>>> ways = {
+        {"Cancel", [](TFrmProcess &window) { window.BtnCancel->click(); }},
+        {"top-right button", [](TFrmProcess &window) { window.BtnSubClose->click(); }},
+        {"Escape", [](TFrmProcess &window) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&window, &escape);
+         }},
+        {"window manager", [](TFrmProcess &window) { window.windowHandle()->close(); }},
+    };
     const QString output = TestDir() + "out/trip.swf";
-    for (const bool topRightButton : {false, true}) {
+    for (const auto &[way, action] : ways) {
         WriteTestFile(output, "the previous movie");
-        StageWatcher watcher(PublishStagePhotos, [topRightButton](TFrmProcess &window) {
-            (topRightButton ? static_cast<QAbstractButton *>(window.BtnSubClose) : window.BtnCancel)->click();
-        });
+        StageWatcher watcher(PublishStagePhotos, action);
         Publish(0, output, &watcher);
-        EXPECT_EQ(watcher.Seen, 1);
-        EXPECT_EQ(ReadTestFile(output), "the previous movie") << topRightButton;
-        EXPECT_TRUE(prompts.messages.isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(ProgramDir() + "Temp"));
-        EXPECT_TRUE(project.CancelRequested());
+        EXPECT_EQ(watcher.Seen, 1) << way;
+        EXPECT_EQ(ReadTestFile(output), "the previous movie") << way;
+        EXPECT_TRUE(prompts.messages.isEmpty()) << way;
+        EXPECT_FALSE(QFileInfo::exists(ProgramDir() + "Temp")) << way;
+        EXPECT_TRUE(project.CancelRequested()) << way;
     }
 }
 
