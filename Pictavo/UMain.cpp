@@ -284,7 +284,8 @@ void TFrmmain::CreateFlashControl(const FlashControlFactory &makeControl)
     } catch (const std::exception &) {
         const PromptAnswer answer = Prompts().Message(
             nullptr, LangText(QStringLiteral("msg_you_need_the_last")),
-            LangText(QStringLiteral("msg_flash_player_detection")), PromptButtons::OkCancel);
+            LangText(QStringLiteral("msg_flash_player_detection")), PromptButtons::OkCancel,
+            PromptIcon::Warning);
         if (answer == PromptAnswer::Ok)
             openWebPage(flashDownloadPage());
         return;
@@ -705,7 +706,8 @@ std::optional<int> CheckBeforeWindow(const FlashControlFactory &makeControl,
     } catch (const std::exception &) {
         const PromptAnswer answer = Prompts().Message(
             nullptr, LangText(QStringLiteral("msg_adobe_flash_player")),
-            LangText(QStringLiteral("msg_flash_player_detection")), PromptButtons::OkCancel);
+            LangText(QStringLiteral("msg_flash_player_detection")), PromptButtons::OkCancel,
+            PromptIcon::Warning);
         if (answer == PromptAnswer::Ok)
             QDesktopServices::openUrl(
                 QUrl::fromLocalFile(ProgramFile(QStringLiteral("install_flash_player_ax.exe"))));

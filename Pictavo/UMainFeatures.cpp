@@ -18,7 +18,7 @@
 
 void TMainFeatures::NotAvailable(TFrmmain &window)
 {
-    ShowMessage(&window, QStringLiteral("This feature is not available yet."));
+    ShowMessage(&window, QStringLiteral("This feature is not available yet."), PromptIcon::Information);
 }
 
 void TMainFeatures::NewProject(TFrmmain &window) { ::NewProject(window); }

@@ -383,7 +383,7 @@ bool CheckHasPhotos(const TProjItem &project, QWidget *parent)
 {
     if (project.Images()->Count() > 0)
         return true;
-    ShowMessage(parent, LangText(QStringLiteral("msg_thereis")));
+    ShowMessage(parent, LangText(QStringLiteral("msg_thereis")), PromptIcon::Warning);
     return false;
 }
 
@@ -391,6 +391,6 @@ bool CheckPhotoLimit(const TProjItem &project, QWidget *parent)
 {
     if (project.Images()->Count() < MaxPhotos)
         return true;
-    ShowMessage(parent, LangText(QStringLiteral("msg_max_photo")));
+    ShowMessage(parent, LangText(QStringLiteral("msg_max_photo")), PromptIcon::Warning);
     return false;
 }

@@ -61,7 +61,8 @@ bool ConfirmDiscard(TFrmmain &window)
     if (!untitled && !project.Modified())
         return true;
     const PromptAnswer answer =
-        Prompts().Message(&window, LangText(QStringLiteral("msg_issave")), ProductTitle(), PromptButtons::YesNoCancel);
+        Prompts().Message(&window, LangText(QStringLiteral("msg_issave")), ProductTitle(), PromptButtons::YesNoCancel,
+                          PromptIcon::Question);
     if (answer == PromptAnswer::No)
         return true;
     if (answer != PromptAnswer::Yes)
@@ -147,11 +148,12 @@ bool SaveProjectAs(TFrmmain &window)
     if (name.right(4).toLower() != QLatin1String("vlpj"))
         name += QStringLiteral(".vlpj");
     if (!IsValidFileName(QFileInfo(name).fileName())) {
-        ShowMessage(&window, LangText(QStringLiteral("msg_invalid_file")));
+        ShowMessage(&window, LangText(QStringLiteral("msg_invalid_file")), PromptIcon::Warning);
         return false;
     }
     if (QFileInfo::exists(name) &&
-        Prompts().Message(&window, LangText(QStringLiteral("msg_projectexists")), QString(), PromptButtons::YesNo) !=
+        Prompts().Message(&window, LangText(QStringLiteral("msg_projectexists")), QString(), PromptButtons::YesNo,
+                          PromptIcon::Question) !=
             PromptAnswer::Yes)
         return false;
     return window.Features().SaveProjectTo(window, name);

@@ -43,7 +43,8 @@ void ShowUnreadableFiles(QWidget *parent, const QStringList &paths)
     for (const QString &path : paths)
         names << QFileInfo(path).fileName();
     ShowMessage(parent, LangText(QStringLiteral("msg_the_follow")) + QStringLiteral("\n\n") +
-                            names.join(QLatin1Char(',')));
+                            names.join(QLatin1Char(',')),
+                PromptIcon::Warning);
 }
 
 enum class ButtonPicture { Add, Remove, Up, Down, Play, Pause, Stop, Reset };

@@ -17,7 +17,7 @@ void ShowCurrentError()
     } catch (...) {
         text = QStringLiteral("An unexpected error occurred.");
     }
-    ShowMessage(QApplication::activeWindow(), text);
+    ShowMessage(QApplication::activeWindow(), text, PromptIcon::Error);
 }
 
 bool RunGuarded(const std::function<void()> &action)

@@ -10,7 +10,7 @@ namespace {
 class TWidgetPrompts final : public TPrompts {
 public:
     PromptAnswer Message(QWidget *parent, const QString &text, const QString &caption,
-                         PromptButtons buttons) override
+                         PromptButtons buttons, PromptIcon icon) override
     {
         QMessageBox::StandardButtons shown;
         QMessageBox::StandardButton escape = QMessageBox::Cancel;
@@ -22,7 +22,10 @@ public:
             shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             break;
         }
-        QMessageBox box(QMessageBox::NoIcon, caption, text, shown, parent);
+        static constexpr QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
+                                                      QMessageBox::Warning, QMessageBox::Critical,
+                                                      QMessageBox::Question};
+        QMessageBox box(icons[int(icon)], caption, text, shown, parent);
         box.setEscapeButton(escape);
         switch (box.exec()) {
         case QMessageBox::Ok: return PromptAnswer::Ok;
@@ -84,7 +87,7 @@ QString FileDialogFilter(const QString &filter)
     return entries.join(QStringLiteral(";;"));
 }
 
-void ShowMessage(QWidget *parent, const QString &text)
+void ShowMessage(QWidget *parent, const QString &text, PromptIcon icon)
 {
-    Prompts().Message(parent, text, ProductTitle(), PromptButtons::Ok);
+    Prompts().Message(parent, text, ProductTitle(), PromptButtons::Ok, icon);
 }

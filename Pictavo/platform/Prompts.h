@@ -9,6 +9,9 @@ class QWidget;
 
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptAnswer { Ok, Cancel, Yes, No };
+// What a message box says by its icon: success and checks inform, refusals warn, failures are
+// errors, and a box that asks shows a question mark.
+enum class PromptIcon { None, Information, Warning, Error, Question };
 
 struct FileDialogRequest {
     QString filter;        // "Description|patterns|Description|patterns", patterns joined by ";"
@@ -21,7 +24,7 @@ public:
     virtual ~TPrompts() = default;
     // A message box; closing it without a button answers Cancel (or No when there is no Cancel).
     virtual PromptAnswer Message(QWidget *parent, const QString &text, const QString &caption,
-                                 PromptButtons buttons) = 0;
+                                 PromptButtons buttons, PromptIcon icon) = 0;
     // The chosen files of an open dialog, in the dialog's order; empty when cancelled.
     virtual QStringList OpenFiles(QWidget *parent, const FileDialogRequest &request) = 0;
     // The chosen name of a save dialog; empty when cancelled.
@@ -39,4 +42,4 @@ void SetPrompts(TPrompts *prompts);
 QString FileDialogFilter(const QString &filter);
 
 // A message box with an OK button and the product title as caption.
-void ShowMessage(QWidget *parent, const QString &text);
+void ShowMessage(QWidget *parent, const QString &text, PromptIcon icon);

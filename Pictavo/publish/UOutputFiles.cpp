@@ -177,6 +177,6 @@ bool SendByMail(const QString &path)
         return true;
     const QString commandLine = program + QStringLiteral(" \"") + path + QLatin1Char('"');
     Prompts().Message(nullptr, commandLine + LangText(QStringLiteral("msg_run_is_failed")), ProductTitle(),
-                      PromptButtons::Ok);
+                      PromptButtons::Ok, PromptIcon::Error);
     return false;
 }

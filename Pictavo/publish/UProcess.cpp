@@ -160,17 +160,20 @@ bool TFrmProcess::event(QEvent *event)
         Sender.Handled();
         return true;
     case PublishNoticeMessage:
-        ShowMessage(this, message()->text());
+        ShowMessage(this, message()->text(), PromptIcon::Warning);
         Sender.Handled();
         return true;
     case PublishFinishedMessage:
+        Ended = true;
         RunGuarded([this] { FinishOutput(); });
         close();
         return true;
     case PublishCancelledMessage:
+        Ended = true;
         close();
         return true;
     case PublishFailedMessage:
+        Ended = true;
         Failed();
         return true;
     default:
@@ -180,14 +183,14 @@ bool TFrmProcess::event(QEvent *event)
 
 void TFrmProcess::Failed()
 {
-    ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")));
+    ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")), PromptIcon::Error);
     close();
 }
 
 void TFrmProcess::SuccessMessage()
 {
     if (Prompts().Message(this, LangText(QStringLiteral("msg_publishsuccess")), ProductTitle(),
-                          PromptButtons::OkCancel) == PromptAnswer::Ok)
+                          PromptButtons::OkCancel, PromptIcon::Information) == PromptAnswer::Ok)
         Desktop().ShowInFileManager(Project.OutputPath());
 }
 
@@ -215,7 +218,7 @@ void TFrmProcess::FinishOutput()
             hide();
             InstallScreenSaver(Project.OutputPath());
         } else {
-            ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")));
+            ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")), PromptIcon::Error);
         }
         break;
     default:

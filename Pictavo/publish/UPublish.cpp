@@ -208,20 +208,23 @@ bool TFrmPublish::eventFilter(QObject *watched, QEvent *event)
 void TFrmPublish::Confirm()
 {
     if (!IsValidFileName(EdtName->text())) {
-        Prompts().Message(this, LangText(QStringLiteral("msg_the_following")), ProductTitle(), PromptButtons::Ok);
+        Prompts().Message(this, LangText(QStringLiteral("msg_the_following")), ProductTitle(), PromptButtons::Ok,
+                          PromptIcon::Information);
         EdtName->setFocus();
         return;
     }
     EdtName->setText(WithExtension(EdtName->text(), KindExtension(Kind)));
     if (!QFileInfo(EdtPath->text().trimmed()).isDir()) {
-        Prompts().Message(this, LangText(QStringLiteral("msg_the_folder")), ProductTitle(), PromptButtons::Ok);
+        Prompts().Message(this, LangText(QStringLiteral("msg_the_folder")), ProductTitle(), PromptButtons::Ok,
+                          PromptIcon::Information);
         return;
     }
     QString path = EdtPath->text().trimmed();
     IncludeBackslash(path);
     path += EdtName->text();
     if (QFileInfo::exists(path)) {
-        if (Prompts().Message(this, LangText(QStringLiteral("msg_the_output")), ProductTitle(), PromptButtons::OkCancel) !=
+        if (Prompts().Message(this, LangText(QStringLiteral("msg_the_output")), ProductTitle(), PromptButtons::OkCancel,
+                              PromptIcon::Information) !=
             PromptAnswer::Ok)
             return;
         RecentFolder = EdtPath->text();

@@ -86,6 +86,7 @@ TEST_F(ProgressWindowTest, MoviePublishShowsTheSuccessMessageAndTheFileInTheFile
     ASSERT_TRUE(QFileInfo(output).isFile());
     EXPECT_TRUE(ReadTestFile(output).contains("*****"));
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_publishsuccess")}));
+    EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Information}));
     EXPECT_EQ(desktop.shown, QStringList({output}));
     EXPECT_FALSE(QFileInfo::exists(ProgramDir() + "Temp"));
 
@@ -134,6 +135,7 @@ TEST_F(ProgressWindowTest, FailureShowsOneMessageAndRemovesTheWorkFolder)
     const QString output = TestDir() + "out/trip.swf";
     Publish(0, output);
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf")}));
+    EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Error}));
     EXPECT_FALSE(QFileInfo::exists(output));
     EXPECT_FALSE(QFileInfo::exists(ProgramDir() + "Temp"));
 }

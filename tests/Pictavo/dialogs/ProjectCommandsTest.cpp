@@ -86,6 +86,7 @@ TEST_F(ProjectCommandsTest, SaveAsRefusesBadNamesAndKeepsAnExistingProjectOnNo)
     EXPECT_FALSE(window->Features().SaveProjectAs(*window));
     EXPECT_EQ(prompts.messages.takeLast(), LangText("msg_projectexists"));
     EXPECT_EQ(prompts.captions.takeLast(), "");
+    EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Warning, PromptIcon::Warning, PromptIcon::Question}));
     EXPECT_EQ(ReadTestFile(Saved("trip.vlpj")), "older project");
     EXPECT_TRUE(window->ProjectFileName().isEmpty());
 
@@ -179,6 +180,7 @@ TEST_F(ProjectCommandsTest, NewKeepsTheTemplateAndThePublishSize)
     prompts.answers = {PromptAnswer::No};
     Command("Menu_New");
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_issave")}));
+    EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Question}));
     EXPECT_EQ(Project().Images()->Count(), 0);
     EXPECT_EQ(Project().Template()->TemplateID(), 3);
     EXPECT_EQ(Project().Seting()->Width(), 1280);

@@ -118,6 +118,7 @@ TEST_F(PublishDialogTest, OkRefusesBadNamesAndMissingFoldersAndAsksBeforeOverwri
     prompts.answers = {PromptAnswer::Cancel};
     PressKey(dialog.EdtName, Qt::Key_Return); // Enter anywhere is OK
     EXPECT_EQ(prompts.messages.takeLast(), LangText("msg_the_output"));
+    EXPECT_EQ(prompts.icons, std::vector<PromptIcon>(5, PromptIcon::Information));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(project.OutputPath().isEmpty());
 

@@ -144,6 +144,7 @@ TEST_F(BridgeTest, PublishCommandsNeedPhotosThenApplyTheDialogsChoice)
     TFrmmain &main = OpenWindow();
     Command(QStringLiteral("BuildSWF"));
     EXPECT_EQ(prompts.messages, QStringList({LangText(QStringLiteral("msg_thereis"))}));
+    EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Warning}));
     EXPECT_TRUE(features->calls.isEmpty());
 
     AddPhotoToProject(main.Project(), MakePicture(QStringLiteral("p.png")), {}, -1);

@@ -23,7 +23,7 @@ namespace {
 class ChosenPhotos final : public TPrompts {
 public:
     explicit ChosenPhotos(QStringList photos) : m_photos(std::move(photos)) {}
-    PromptAnswer Message(QWidget *, const QString &text, const QString &, PromptButtons) override
+    PromptAnswer Message(QWidget *, const QString &text, const QString &, PromptButtons, PromptIcon) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return PromptAnswer::Ok;

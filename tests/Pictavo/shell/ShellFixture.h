@@ -19,10 +19,11 @@
 class TScriptedPrompts final : public TPrompts {
 public:
     PromptAnswer Message(QWidget *, const QString &text, const QString &caption,
-                         PromptButtons buttons) override
+                         PromptButtons buttons, PromptIcon icon) override
     {
         messages << text;
         captions << caption;
+        icons.push_back(icon);
         if (!answers.empty()) {
             const PromptAnswer answer = answers.front();
             answers.pop_front();
@@ -54,6 +55,7 @@ public:
     std::deque<QString> saveNames;    // choices of the next save dialogs; then cancelled
     QStringList messages;
     QStringList captions;
+    std::vector<PromptIcon> icons;
     std::vector<FileDialogRequest> dialogs;
 };
 
