@@ -36,7 +36,7 @@ void TRecentFolders::Load()
     if (m_lines.size() == 3)
         return;
     const QString working = DefaultWorkingFolder();
-    m_lines = {ProgramFolder() + QStringLiteral("Res/images"), working, working};
+    m_lines = {ProgramFile(QStringLiteral("Res/images")), working, working};
 }
 
 void TRecentFolders::Save() const

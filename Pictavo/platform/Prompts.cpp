@@ -46,8 +46,10 @@ public:
 
     QString SaveFile(QWidget *parent, const FileDialogRequest &request) override
     {
+        // The program asks before replacing a project itself, after adding the extension.
         return QFileDialog::getSaveFileName(parent, {}, request.initialFolder,
-                                            FileDialogFilter(request.filter));
+                                            FileDialogFilter(request.filter), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
 };
 

@@ -182,9 +182,14 @@ void TFrmPublish::EdtHeightChange()
 
 void TFrmPublish::SelectPath()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QString(), EdtPath->text());
-    if (!folder.isEmpty())
-        EdtPath->setText(QDir::toNativeSeparators(folder));
+    // The toolkit's own picker: it creates, renames and deletes folders from its buttons and
+    // context menu, and can be told to list hidden folders.
+    QFileDialog picker(this, QString(), EdtPath->text());
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    picker.setFilter(picker.filter() | QDir::Hidden);
+    if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
+        EdtPath->setText(QDir::toNativeSeparators(picker.selectedFiles().first()));
 }
 
 void TFrmPublish::keyPressEvent(QKeyEvent *event)

@@ -8,6 +8,7 @@
 #include "UCommonPart.h"
 #include "project/UPublicFunction.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -168,6 +169,18 @@ TEST_F(ProjectCommandsTest, SaveOnAnUntitledProjectIsSaveAsAndAnEmptyProjectSave
     Command("Menu_Save");
     EXPECT_EQ(prompts.dialogs.size(), 1u);
     EXPECT_FALSE(Project().Modified());
+}
+
+TEST_F(ProjectCommandsTest, SaveDialogLeavesTheOverwriteQuestionToTheProgram)
+{
+    // The real save dialog: "msg_projectexists" is the only question before a project is replaced.
+    SetPrompts(nullptr);
+    WhenShown<QFileDialog>([](QFileDialog &dialog) {
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        dialog.reject();
+    });
+    EXPECT_EQ(Prompts().SaveFile(nullptr, {}), QString());
+    SetPrompts(&prompts);
 }
 
 TEST_F(ProjectCommandsTest, NewKeepsTheTemplateAndThePublishSize)

@@ -3,6 +3,7 @@
 #include "publish/UPublish.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +149,23 @@ TEST_F(PublishDialogTest, HintLabelOpensTheHelpTopicOfTheKind)
     dialog.show();
     ClickWidget(dialog.lblURLHint);
     EXPECT_EQ(desktop.opened, QStringList({QUrl::fromLocalFile(ProgramDir() + "lumivue.chm").toString()}));
+}
+
+TEST_F(PublishDialogTest, FolderPickerStartsAtTheTypedFolderAndShowsHiddenOnes)
+{
+    const QString hidden = OutDir() + "/.galleries";
+    QDir().mkpath(hidden);
+    TFrmPublish dialog(&mainWindow, project, 0, OutDir());
+    dialog.EdtPath->setText(OutDir());
+    WhenShown<QFileDialog>([&](QFileDialog &picker) {
+        EXPECT_EQ(picker.directory().absolutePath(), OutDir());
+        EXPECT_TRUE(picker.filter().testFlag(QDir::Hidden));
+        EXPECT_TRUE(picker.testOption(QFileDialog::ShowDirsOnly));
+        picker.selectFile(hidden);
+        static_cast<QDialog &>(picker).accept();
+    });
+    dialog.SelectPath();
+    EXPECT_EQ(dialog.EdtPath->text(), hidden);
 }
 
 TEST_F(PublishDialogTest, CancelLeavesEverythingAsItWas)

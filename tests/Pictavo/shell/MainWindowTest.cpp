@@ -69,6 +69,12 @@ TEST_F(MainWindowTest, RecentFoldersFileIsUsedOnlyWithExactlyThreeLines)
         EXPECT_EQ(folders.Lines(), c.expected) << c.text.constData();
     }
     EXPECT_TRUE(QFileInfo(working).isDir());
+    // The photo folder is found whatever the case of its name on disk.
+    QDir().mkpath(ProgramDir() + QStringLiteral("Res/Images"));
+    WriteTestFile(file, "");
+    TRecentFolders shipped;
+    shipped.Load();
+    EXPECT_EQ(shipped.Folder(TRecentFolders::PhotoFolder), ProgramDir() + QStringLiteral("Res/Images"));
 
     WriteTestFile(file, "a\r\nb\r\nc\r\n");
     TRecentFolders folders;
