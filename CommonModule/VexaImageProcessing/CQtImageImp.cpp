@@ -364,13 +364,21 @@ bool CQtImageImp::Rotate(int code, CVexaImageImp *result)
     BitsInfo bits{};
     if (!PrepareResult(result, height, width, &bits))
         return false;
-    for (int y = 0; y < height; ++y) {
-        const auto *from = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            // Counter-clockwise: (x, y) goes to (y, W-1-x); clockwise: to (H-1-y, x).
-            const int tx = code == kRotateCounterClockwise ? y : height - 1 - y;
-            const int ty = code == kRotateCounterClockwise ? width - 1 - x : x;
-            reinterpret_cast<uint32_t *>(bits.scan0 + size_t(ty) * bits.stride)[tx] = from[x];
+    // Counter-clockwise: (x, y) goes to (y, W-1-x); clockwise: to (H-1-y, x). Done in square
+    // tiles, so that both pictures' rows stay in the cache while a tile is turned.
+    constexpr int kTile = 64;
+    for (int tileY = 0; tileY < height; tileY += kTile) {
+        const int endY = std::min(height, tileY + kTile);
+        for (int tileX = 0; tileX < width; tileX += kTile) {
+            const int endX = std::min(width, tileX + kTile);
+            for (int y = tileY; y < endY; ++y) {
+                const auto *from = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+                const int tx = code == kRotateCounterClockwise ? y : height - 1 - y;
+                for (int x = tileX; x < endX; ++x) {
+                    const int ty = code == kRotateCounterClockwise ? width - 1 - x : x;
+                    reinterpret_cast<uint32_t *>(bits.scan0 + size_t(ty) * bits.stride)[tx] = from[x];
+                }
+            }
         }
     }
     return result->UnlockBits(&bits);

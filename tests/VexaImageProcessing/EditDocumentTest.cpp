@@ -344,8 +344,7 @@ TEST(EditDocumentTest, HandlesKeepTheirOwnDocumentsAndHistoriesAndShareTheLatest
     EXPECT_EQ(g_secondLog, std::vector<std::u16string>{u"Vexa Codecs: Error Effect id."});
     VexaDeinitImageProcessing(first);
     VexaDeinitImageProcessing(second);
-    VexaInitImageProcessing(nullptr, nullptr, nullptr, nullptr); // drops the sink again
-    VexaDeinitImageProcessing(nullptr);
+    VexaDeinitImageProcessing(VexaInitImageProcessing(nullptr, nullptr, nullptr, nullptr)); // no sink again
 }
 
 // The source's pixels with the effects applied as the effect library applies them.
