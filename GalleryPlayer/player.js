@@ -278,22 +278,34 @@
       if (checkedAt === null || Math.abs(position - checkedAt) >= 0.5) loadVisible(camera);
     }
 
-    // Thumbnails load as photos come into view (and just beyond); photos far out of view are
-    // not drawn at all.
+    // Thumbnails load as photos come into view, the chosen one first; those just beyond the view
+    // follow a moment later, so they never hold up the first ones. Photos far out of view are not
+    // drawn at all.
+    var laterTimer = 0;
+
     function loadVisible(camera) {
       checkedAt = position;
-      var stageSize = gallery.stage;
+      var size = gallery.stage;
+      var now = [], later = [];
       for (var i = 0; i < count; ++i) {
         var place = layout.place(i, position);
         if (!place) continue;
-        var seen = Layouts.project(place, camera, layout.perspective, stageSize);
-        var near = seen.ahead && seen.x > -stageSize.width && seen.x < stageSize.width * 2 &&
-          seen.y > -stageSize.height && seen.y < stageSize.height * 2;
+        var seen = Layouts.project(place, camera, layout.perspective, size);
+        var near = seen.ahead && seen.x > -size.width && seen.x < size.width * 2 && seen.y > -size.height && seen.y < size.height * 2;
         figures[i].classList.toggle('away', !near);
         if (layout.seeThrough) figures[i].classList.toggle('behind', facesAway(place, camera));
-        var image = figures[i].firstChild;
-        if (near && !image.getAttribute('src')) image.src = photos[i].thumb;
+        if (!near || figures[i].firstChild.getAttribute('src')) continue;
+        var inView = seen.x > 0 && seen.x < size.width && seen.y > 0 && seen.y < size.height;
+        (inView ? now : later).push(i);
       }
+      now.sort(function (a, b) { return Math.abs(a - focus) - Math.abs(b - focus); }).forEach(loadThumb);
+      clearTimeout(laterTimer);
+      if (later.length) laterTimer = setTimeout(function () { later.forEach(loadThumb); }, 400);
+    }
+
+    function loadThumb(index) {
+      var image = figures[index].firstChild;
+      if (!image.getAttribute('src')) image.src = photos[index].thumb;
     }
 
     function facesAway(place, camera) {
