@@ -221,6 +221,7 @@
     var running = false;
     var lastFrame = 0;
     var scale = 1;
+    var stageLeft = 0, stageTop = 0; // where the stage sits in its box (filled galleries centre it)
     var playing = false;
     var playTimer = 0;
     var checkedAt = null;
@@ -273,7 +274,7 @@
         var place = layout.place(focus, position);
         var seen = place && Layouts.project(place, camera, layout.perspective, gallery.stage);
         if (seen && seen.ahead)
-          spotlight.style.transform = 'translate(' + (seen.x * scale).toFixed(1) + 'px,' + (seen.y * scale).toFixed(1) + 'px)';
+          spotlight.style.transform = 'translate(' + (stageLeft + seen.x * scale).toFixed(1) + 'px,' + (stageTop + seen.y * scale).toFixed(1) + 'px)';
       }
       if (checkedAt === null || Math.abs(position - checkedAt) >= 0.5) loadVisible(camera);
     }
@@ -320,8 +321,10 @@
       if (t.useFill) {
         box.style.width = wide + 'px';
         box.style.height = high + 'px';
-        stage.style.left = ((wide - gallery.stage.width * scale) / 2).toFixed(1) + 'px';
-        stage.style.top = ((high - gallery.stage.height * scale) / 2).toFixed(1) + 'px';
+        stageLeft = (wide - gallery.stage.width * scale) / 2;
+        stageTop = (high - gallery.stage.height * scale) / 2;
+        stage.style.left = stageLeft.toFixed(1) + 'px';
+        stage.style.top = stageTop.toFixed(1) + 'px';
       } else {
         box.style.width = (gallery.stage.width * scale).toFixed(1) + 'px';
         box.style.height = (gallery.stage.height * scale).toFixed(1) + 'px';

@@ -162,6 +162,17 @@ test('automatic play advances after the delay and stops at the end; space pauses
   await page.close();
 });
 
+test('the scrolling actions: cursor sensing and automatic scrolling move the scene by themselves', async () => {
+  for (const dragType of ['st_Influence', 'st_Auto']) {
+    const url = 'file://' + await galleryFromMovie(path.join(space.folder, dragType), fs.readFileSync(movie), { dragType, useFill: true });
+    const page = await openGallery(url);
+    if (dragType === 'st_Influence') await page.mouse.move(1270, 360);
+    await page.waitForFunction(() => document.querySelector('.counter').textContent !== '1 / 6', { timeout: 5000 });
+    assert.deepEqual(page.problems, [], dragType);
+    await page.close();
+  }
+});
+
 test('a swipe moves the scene; reduced motion gives the flat layout', async () => {
   const page = await openGallery(sample, { width: 800, height: 600, hasTouch: true, isMobile: true });
   await page.touchscreen.touchStart(600, 300);
