@@ -690,8 +690,8 @@
           }
         }
         panel.setAttribute('aria-label', photo.caption || 'Photo ' + (index + 1));
-        back.disabled = index === 0 && !layout.wraps;
-        forth.disabled = index === count - 1 && !layout.wraps;
+        back.disabled = index === 0 && !layout.wraps && !t.autoLoop;
+        forth.disabled = index === count - 1 && !layout.wraps && !t.autoLoop;
         if (opening) {
           panel.hidden = false;
           root.classList.add('viewing');
