@@ -17,18 +17,30 @@ const THIS_WINDOW = 'http://127.0.0.1:9/this-window';
 
 let space, browser, movie, sample, server;
 
-// The sample project with a link on each of its first two photos and three seconds of music.
-function sampleWithMusicAndLinks(dir) {
-  const tone = writeTone(path.join(dir, 'tone.wav'), 3);
+// The sample project with a link on each of its first two photos, three seconds of music and
+// `settings` (template property elements) added to its template.
+function sampleProjectWith(name, settings = '') {
+  const dir = space.folder;
+  const tone = path.join(dir, 'tone.wav');
+  if (!fs.existsSync(tone)) writeTone(tone, 3);
   let links = 0;
-  return sampleProject(dir, 'sample', (text) => withMusic(text, tone, 3).replace(/<URLType>st_new<\/URLType>/g, (all) =>
-    ++links === 1 ? `<URL>${NEW_WINDOW}</URL>${all}` : links === 2 ? `<URL>${THIS_WINDOW}</URL><URLType>st_current</URLType>` : all));
+  return sampleProject(dir, name, (text) => withMusic(text, tone, 3)
+    .replace(/<URLType>st_new<\/URLType>/g, (all) =>
+      ++links === 1 ? `<URL>${NEW_WINDOW}</URL>${all}` : links === 2 ? `<URL>${THIS_WINDOW}</URL><URLType>st_current</URLType>` : all)
+    .replace('</Template>', settings + '</Template>'));
+}
+
+// The web gallery of that project, as a file:// address of its page.
+async function publishGallery(name, settings) {
+  const project = sampleProjectWith(name, settings);
+  const swf = space.publish(project, 'swf', path.join(space.folder, name + '.swf'));
+  return 'file://' + await galleryFromMovie(path.join(space.folder, name), fs.readFileSync(swf));
 }
 
 test.before(async () => {
   space = workspace();
-  movie = space.publish(sampleWithMusicAndLinks(space.folder), 'swf', path.join(space.folder, 'sample.swf'));
-  sample = 'file://' + await galleryFromMovie(path.join(space.folder, 'web'), fs.readFileSync(movie));
+  movie = space.publish(sampleProjectWith('sample'), 'swf', path.join(space.folder, 'sample.swf'));
+  sample = await publishGallery('sample');
   browser = await launch(['--autoplay-policy=no-user-gesture-required']);
 });
 
@@ -147,8 +159,7 @@ test('the music element plays the packed MP3, and the mute button silences it', 
 });
 
 test('automatic play advances after the delay and stops at the end; space pauses it', async () => {
-  const folder = path.join(space.folder, 'auto');
-  const url = 'file://' + await galleryFromMovie(folder, fs.readFileSync(movie), { autoPlay: true, autoDelay: 1, autoLoop: false });
+  const url = await publishGallery('auto', '<AutoPlay>True</AutoPlay><AutoDelay>1</AutoDelay><AutoLoop>False</AutoLoop>');
   const page = await openGallery(url);
   assert.equal(await counter(page), '1 / 6');
   await page.waitForFunction(() => document.querySelector('.counter').textContent === '2 / 6', { timeout: 1900 });
@@ -164,7 +175,7 @@ test('automatic play advances after the delay and stops at the end; space pauses
 
 test('the scrolling actions: cursor sensing and automatic scrolling move the scene by themselves', async () => {
   for (const dragType of ['st_Influence', 'st_Auto']) {
-    const url = 'file://' + await galleryFromMovie(path.join(space.folder, dragType), fs.readFileSync(movie), { dragType, useFill: true });
+    const url = await publishGallery(dragType, `<DragType>${dragType}</DragType><UseFill>True</UseFill>`);
     const page = await openGallery(url);
     if (dragType === 'st_Influence') await page.mouse.move(1270, 360);
     await page.waitForFunction(() => document.querySelector('.counter').textContent !== '1 / 6', { timeout: 5000 });
