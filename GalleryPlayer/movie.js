@@ -216,9 +216,12 @@
     var seting = child(project, 'Seting');
     var images = child(project, 'Images');
 
+    // The picture is packed right after the template movie. A publish that found no picture to
+    // pack leaves an earlier publish's offsets behind, which may now point at a photo.
     var background = null;
-    if (flag(template, 'UseBgImage')) {
-      var picture = packBlock(pack, cardinal(template, 'ImgOffset'), cardinal(template, 'ImgSize'));
+    var pictureAt = cardinal(template, 'ImgOffset');
+    if (flag(template, 'UseBgImage') && pictureAt === cardinal(template, 'MD5O') + 4 + cardinal(template, 'CRTS')) {
+      var picture = packBlock(pack, pictureAt, cardinal(template, 'ImgSize'));
       if (picture && picture.length) {
         background = 'background.jpg';
         files[background] = picture;
