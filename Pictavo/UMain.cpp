@@ -315,6 +315,13 @@ void TFrmmain::ShapeWindow()
     }
 }
 
+void TFrmmain::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        m_shownState = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    QWidget::changeEvent(event);
+}
+
 void TFrmmain::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -510,9 +517,8 @@ void TFrmmain::HandleCopyData(const QByteArray &data)
 
 void TFrmmain::RestoreApplication()
 {
-    // Only the minimised state goes: a maximised window comes back maximised.
     if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+        setWindowState(m_shownState);
     raise();
     activateWindow();
 }

@@ -62,6 +62,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -124,6 +125,9 @@ private:
     QStringList m_parameters;
     QString m_projectFileName;
     bool m_templateSelected = false;
+    // The state the window was last shown in (normal, maximised or full screen): a minimised
+    // window comes back in it, also where the window system forgets it while minimised.
+    Qt::WindowStates m_shownState = Qt::WindowNoState;
     std::optional<QPoint> m_dragStart; // where a press on the title or status bar began
 
     QWidget *m_topPanel = nullptr;

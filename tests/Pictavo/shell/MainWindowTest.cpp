@@ -269,8 +269,13 @@ TEST_F(MainWindowTest, RestoringTheWindowKeepsItMaximised)
     TFrmmain &main = OpenWindow();
     main.show();
     main.findChild<QToolButton *>(QStringLiteral("Btnmax"))->click();
-    main.findChild<QToolButton *>(QStringLiteral("BtnMin"))->click();
-    QCoreApplication::processEvents();
+    // X11 reports a minimised window as minimised only, forgetting that it was maximised.
+    const auto minimise = [&main] {
+        main.findChild<QToolButton *>(QStringLiteral("BtnMin"))->click();
+        main.setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+    };
+    minimise();
     ASSERT_TRUE(main.isMinimized());
     for (const bool secondStart : {false, true}) {
         if (secondStart)
@@ -280,8 +285,14 @@ TEST_F(MainWindowTest, RestoringTheWindowKeepsItMaximised)
         QCoreApplication::processEvents();
         EXPECT_FALSE(main.isMinimized()) << secondStart;
         EXPECT_TRUE(main.isMaximized()) << secondStart;
-        main.showMinimized();
+        minimise();
     }
+    // A window minimised from the normal state comes back normal.
+    main.findChild<QToolButton *>(QStringLiteral("BtnNormal"))->click();
+    minimise();
+    PostWindowMessage(&main, WindowMessage::Restore);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.windowState() & ~Qt::WindowActive, Qt::WindowNoState);
 }
 
 TEST_F(MainWindowTest, StartEndsWhenNoControlCanBeMadeOrAnotherInstanceRuns)
