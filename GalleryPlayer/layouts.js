@@ -237,24 +237,35 @@
     };
   }
 
-  // Mosaic: tiles in rows on a plane seen at a slight slant; the chosen tile lifts out of it. Also
-  // the calm flat layout for viewers who ask for reduced motion (`flat`: no slant, no lift).
+  // Mosaic: tiles of two sizes fitted together on a plane seen at a slight slant; the chosen tile
+  // lifts out of it. Also the calm flat layout for viewers who ask for reduced motion (`flat`: one
+  // tile size, no slant, no lift).
   function mosaic(count, stage, aspect, flat) {
-    var columns = Math.max(1, Math.round(Math.sqrt(count * stage.width / stage.height / RATIO)));
-    var tileWidth = Math.min(stage.width * 0.88 / columns, stage.height * 0.82 / Math.ceil(count / columns) * RATIO);
     var smallest = stage.height / 6.5 * RATIO;
-    if (tileWidth < smallest) {
-      tileWidth = smallest;
-      columns = Math.max(1, Math.floor(stage.width * 0.88 / tileWidth));
+    // As many columns as keep the mosaic about as wide as the stage, but no tile under the smallest size.
+    function columnsFor(cells) {
+      var columns = Math.max(1, Math.round(Math.sqrt(cells * stage.width / stage.height / RATIO)));
+      var width = Math.min(stage.width * 0.88 / columns, stage.height * 0.82 / Math.ceil(cells / columns) * RATIO);
+      return width < smallest ? Math.max(1, Math.floor(stage.width * 0.88 / smallest)) : columns;
     }
+    // Every fifth photo takes four tiles, but not near the end, where it would leave holes.
+    var bigs = flat || count < 5 ? 0 : Math.ceil((count - 3) / 5);
+    var columns = columnsFor(count + 3 * bigs);
+    if (columns < 3) {
+      bigs = 0;
+      columns = columnsFor(count);
+    }
+    var spots = fitTiles(count, columns, function (index) { return bigs > 0 && index % 5 === 0 && index < count - 3; });
+    var rows = spots.reduce(function (most, spot) { return Math.max(most, spot.row + spot.size); }, 0);
+    var tileWidth = Math.max(smallest, Math.min(stage.width * 0.88 / columns, stage.height * 0.82 / rows * RATIO));
     var tileHeight = tileWidth / RATIO;
-    var rows = Math.ceil(count / columns);
     var gap = tileWidth * 0.06;
     var perspective = stage.width * 1.1;
     var lift = flat ? 0 : Math.min(tileHeight * 0.6, perspective * 0.06); // never so close it outgrows the stage
     var reach = Math.max(0, (rows * tileHeight - stage.height * 0.82) / 2); // how far the camera pans
     function centre(index) {
-      return { x: (index % columns - (columns - 1) / 2) * tileWidth, y: (Math.floor(index / columns) - (rows - 1) / 2) * tileHeight };
+      var spot = spots[index];
+      return { x: (spot.column + spot.size / 2 - columns / 2) * tileWidth, y: (spot.row + spot.size / 2 - rows / 2) * tileHeight };
     }
     return {
       perspective: perspective,
@@ -265,17 +276,46 @@
       indexAt: function (position) { return Math.round(clamp(position, 0, count - 1)); },
       place: function (index, position) {
         var spot = centre(index);
+        var size = spots[index].size;
         var raised = lift && Math.round(position) === index;
-        return { x: spot.x, y: spot.y, z: raised ? lift : 0, ry: 0, rx: 0, w: tileWidth - gap, h: tileHeight - gap };
+        return { x: spot.x, y: spot.y, z: raised ? lift / size : 0, ry: 0, rx: 0, w: size * tileWidth - gap, h: size * tileHeight - gap };
       },
       camera: function (position) {
         var p = clamp(position, 0, count - 1);
-        var y = clamp(centre(Math.round(p)).y, -reach, reach);
+        var spot = centre(Math.round(p));
+        var y = clamp(spot.y, -reach, reach);
         if (flat) return { x: 0, y: y, z: perspective, ry: 0, rx: 0 };
-        var sway = columns > 1 ? (p % columns / (columns - 1) - 0.5) * 0.12 : 0;
+        var sway = columns > 1 ? spot.x / (columns * tileWidth) * 0.12 : 0;
         return orbit({ x: 0, y: y, z: 0 }, -sway, 0.2, perspective);
       }
     };
+  }
+
+  // Fits `count` tiles, in order, into rows of `columns` cells: each into the first place where it
+  // fits (a big tile takes two by two cells), so small tiles fill the holes big ones leave.
+  function fitTiles(count, columns, big) {
+    var taken = {};
+    function free(row, column, size) {
+      for (var r = row; r < row + size; ++r)
+        for (var c = column; c < column + size; ++c)
+          if (c >= columns || taken[r * columns + c]) return false;
+      return true;
+    }
+    var spots = [];
+    var first = 0; // the first cell that may still be free
+    for (var i = 0; i < count; ++i) {
+      var size = big(i) ? 2 : 1;
+      for (var cell = first; ; ++cell) {
+        var row = Math.floor(cell / columns), column = cell % columns;
+        if (!free(row, column, size)) continue;
+        for (var r = row; r < row + size; ++r)
+          for (var c = column; c < column + size; ++c) taken[r * columns + c] = true;
+        spots.push({ row: row, column: column, size: size });
+        break;
+      }
+      while (taken[first]) ++first;
+    }
+    return spots;
   }
 
   // The whole photo indices within `reach` of the position.
