@@ -704,6 +704,11 @@ void TFrmmain::CmdPreViewFlash(const TFlashRequest &)
     m_features->Export(*this, 5);
 }
 
+QString DefaultNotifyEndpoint()
+{
+    return TInstanceChannel::DefaultName();
+}
+
 std::optional<int> CheckBeforeWindow(const FlashControlFactory &makeControl,
                                      const QStringList &parameters, TInstanceChannel &channel)
 {
@@ -745,6 +750,7 @@ int RunGalleryMaker(int argc, char **argv)
         return *exitCode;
 
     TFrmmain window(makeControl, parameters);
+    window.SetNotifyEndpoint(channel.Name());
     QObject::connect(&channel, &TInstanceChannel::messageReceived, &window,
                      [&window](const InstanceMessage &message) {
                          window.HandleInstanceMessage(message);

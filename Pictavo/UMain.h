@@ -21,6 +21,9 @@ class TShockwaveFlashEx;
 class TInstanceChannel;
 struct InstanceMessage;
 
+// The single-instance channel's usual name, where the window is reached unless told otherwise.
+QString DefaultNotifyEndpoint();
+
 class TFrmmain final : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +45,10 @@ public:
     const QString &ProjectFileName() const { return m_projectFileName; }
     void SetProjectFileName(const QString &path);
     bool TemplateSelected() const { return m_templateSelected; }
+    // The name of the local endpoint where other programs reach this window (the photo editor's
+    // --notifyHandle).
+    const QString &NotifyEndpoint() const { return m_notifyEndpoint; }
+    void SetNotifyEndpoint(const QString &name) { m_notifyEndpoint = name; }
 
     // Calls the editor UI function with string arguments; does nothing without a control.
     void CallUI(const QString &function, const QStringList &arguments = {});
@@ -124,6 +131,7 @@ private:
     TRecentFolders m_recentFolders;
     QStringList m_parameters;
     QString m_projectFileName;
+    QString m_notifyEndpoint = DefaultNotifyEndpoint();
     bool m_templateSelected = false;
     // The state the window was last shown in (normal, maximised or full screen): a minimised
     // window comes back in it, also where the window system forgets it while minimised.

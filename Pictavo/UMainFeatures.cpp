@@ -2,10 +2,12 @@
 
 #include "UAbout.h"
 #include "UMain.h"
+#include "UPhotoEdit.h"
 #include "UProjectCommands.h"
 #include "USetDesText.h"
 #include "music/UMusicSetting.h"
 #include "platform/Prompts.h"
+#include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
 #include "publish/UProcess.h"
 #include "publish/UPublish.h"
@@ -16,10 +18,23 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-void TMainFeatures::NotAvailable(TFrmmain &window)
-{
-    ShowMessage(&window, QStringLiteral("This feature is not available yet."), PromptIcon::Information);
-}
+namespace {
+
+// The main window as the photo editing hand-off sees it.
+class TWindowPhotoEditUI final : public TPhotoEditUI {
+public:
+    explicit TWindowPhotoEditUI(TFrmmain &window) : m_window(window) {}
+    void CallUI(const QString &function, const QStringList &arguments) override
+    {
+        m_window.CallUI(function, arguments);
+    }
+    void RequestReloadImages() override { m_window.RequestReloadImages(); }
+
+private:
+    TFrmmain &m_window;
+};
+
+} // namespace
 
 void TMainFeatures::NewProject(TFrmmain &window) { ::NewProject(window); }
 void TMainFeatures::OpenProjectDialog(TFrmmain &window) { ::OpenProjectDialog(window); }
@@ -37,8 +52,20 @@ void TMainFeatures::EditDescription(TFrmmain &window, int position)
 
 void TMainFeatures::TemplateSettings(TFrmmain &window) { ShowTemplateSettings(&window, window.Project()); }
 void TMainFeatures::MusicSettings(TFrmmain &window) { ShowMusicSettings(&window, window.Project()); }
-void TMainFeatures::EditPhoto(TFrmmain &window, int) { NotAvailable(window); }
-void TMainFeatures::PhotoEdited(TFrmmain &, qint64, qint64) {}
+void TMainFeatures::EditPhoto(TFrmmain &window, int position)
+{
+    ::EditPhoto(window.Project(), position, window.NotifyEndpoint(), &window);
+}
+
+void TMainFeatures::PhotoEdited(TFrmmain &window, qint64 wParam, qint64 lParam)
+{
+    if (m_publishing) {
+        m_heldReports.append({wParam, lParam});
+        return;
+    }
+    TWindowPhotoEditUI ui(window);
+    ::PhotoEdited(window.Project(), ui, wParam, lParam);
+}
 
 std::optional<PublishChoice> TMainFeatures::PublishSettings(TFrmmain &window, int kind)
 {
@@ -58,4 +85,21 @@ std::optional<PublishChoice> TMainFeatures::PublishSettings(TFrmmain &window, in
     return choice;
 }
 
-void TMainFeatures::Export(TFrmmain &window, int kind) { ShowPublishProgress(kind, &window, window.Project()); }
+void TMainFeatures::Export(TFrmmain &window, int kind)
+{
+    m_publishing = true;
+    struct Release {
+        TMainFeatures &features;
+        TFrmmain &window;
+        ~Release()
+        {
+            features.m_publishing = false;
+            // Handed back to the event loop: the reports may raise, and this runs on the way out.
+            for (const auto &[wParam, lParam] : std::exchange(features.m_heldReports, {}))
+                PostWindowMessage(&window, WindowMessage::PhotoEdited, wParam, lParam);
+        }
+    } release{*this, window};
+    RunExport(window, kind);
+}
+
+void TMainFeatures::RunExport(TFrmmain &window, int kind) { ShowPublishProgress(kind, &window, window.Project()); }

@@ -1,10 +1,11 @@
 #pragma once
 // What the main window hands over to the project, dialog, publishing, music and photo-editor
-// parts of the program. Tests override them to record what the window asks for; the photo
-// editor still tells the user that it is not available yet.
+// parts of the program. Tests override them to record what the window asks for.
 
+#include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 class TFrmmain;
 
@@ -36,13 +37,21 @@ public:
     virtual void TemplateSettings(TFrmmain &window);
     virtual void MusicSettings(TFrmmain &window);
     virtual void EditPhoto(TFrmmain &window, int position);
+    // A save reported by the photo editor. While a publish runs, whose worker reads the photos,
+    // reports wait until it has ended.
     virtual void PhotoEdited(TFrmmain &window, qint64 wParam, qint64 lParam);
 
     // The publish settings dialog for publish kind `kind`; nothing when it was cancelled.
     virtual std::optional<PublishChoice> PublishSettings(TFrmmain &window, int kind);
-    // Builds the output of kind `kind` from the project (kind 5: the preview in the editor).
+    // Builds the output of kind `kind` from the project (kind 5: the preview in the editor),
+    // holding the photo editor's reports while it runs.
     virtual void Export(TFrmmain &window, int kind);
 
 protected:
-    static void NotAvailable(TFrmmain &window);
+    // The publish itself: its progress window, modal.
+    virtual void RunExport(TFrmmain &window, int kind);
+
+private:
+    bool m_publishing = false;
+    QList<std::pair<qint64, qint64>> m_heldReports;
 };

@@ -34,14 +34,6 @@ bool setImageSize(const QString &source, const QString &destination, int width, 
                             JpegType, JpegQuality) == 1;
 }
 
-// Preview image `number` made from `source`; a failure leaves it missing.
-void writePreview(const QString &source, int number)
-{
-    const QString preview = PreviewImagePath(number);
-    QDir().mkpath(QFileInfo(preview).absolutePath());
-    setImageSize(source, preview, PreviewWidth, PreviewHeight);
-}
-
 // <work folder><name><suffix>, numbered from the part of the name before its first "." when a
 // file of that name exists or the name is in `reserved`.
 QString workFileName(const QString &source, const QString &suffix,
@@ -181,9 +173,16 @@ QString MakeThumbnail(const QString &source, int width, int height)
     return setImageSize(source, thumbnail, width, height) ? thumbnail : source;
 }
 
-QString MakeEditFileName(const QString &source)
+QString MakeEditFileName(const QString &source, const QSet<QString> &reserved)
 {
-    return workFileName(source, QStringLiteral("_edt.jpeg"));
+    return workFileName(source, QStringLiteral("_edt.jpeg"), reserved);
+}
+
+void WritePreviewImage(const QString &source, int number)
+{
+    const QString preview = PreviewImagePath(number);
+    QDir().mkpath(QFileInfo(preview).absolutePath());
+    setImageSize(source, preview, PreviewWidth, PreviewHeight);
 }
 
 int AddPhotoToProject(TProjItem &project, const QString &source, const QString &thumbnail,
@@ -324,7 +323,7 @@ void RefillPreviewImages(const TProjItem &project)
         if (QFile::exists(preview))
             continue;
         const TImageObj *photo = project.Images()->Items(from--);
-        writePreview(photo->ISEdit() ? photo->EditFile() : photo->SrcFile(), k);
+        WritePreviewImage(photo->ISEdit() ? photo->EditFile() : photo->SrcFile(), k);
     }
 }
 
@@ -350,7 +349,7 @@ QString ReloadPhotosXml(TProjItem &project, QProgressBar *progressBar)
         elements += photoElement(thumbnail, photo->SrcFile(), photo->ID());
         showProgress(progressBar, i + 1, count);
         if (i < PreviewImageCount)
-            writePreview(photo->SrcFile(), i + 1);
+            WritePreviewImage(photo->SrcFile(), i + 1);
     }
     if (progressBar)
         progressBar->hide();

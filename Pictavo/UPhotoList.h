@@ -3,6 +3,7 @@
 // reorder, the rebuilt list after a project was opened, and the twelve preview images that the
 // templates show while the user picks one.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +36,11 @@ void CopyDefaultPreviewImages();
 // A thumbnail of `source` fitted into width x height, written into the work folder as
 // <name>_thumb.jpeg (numbered when taken). The source path itself when it could not be made.
 QString MakeThumbnail(const QString &source, int width, int height);
-// The edit-copy name for `source`, <name>_edt.jpeg in the work folder (numbered when taken).
-QString MakeEditFileName(const QString &source);
+// The edit-copy name for `source`, <name>_edt.jpeg in the work folder (numbered when a file has
+// that name or it is in `reserved`).
+QString MakeEditFileName(const QString &source, const QSet<QString> &reserved = {});
+// Preview image `number` (1 to 12) made from `source`; a failure leaves it missing.
+void WritePreviewImage(const QString &source, int number);
 
 // Adds a photo with a fresh ID at `position` (-1: at the end); returns its ID.
 int AddPhotoToProject(TProjItem &project, const QString &source, const QString &thumbnail,

@@ -33,6 +33,8 @@ public:
     explicit TInstanceChannel(QString name = DefaultName());
     ~TInstanceChannel() override;
 
+    const QString &Name() const { return m_name; }
+
     // True when this process is the running instance and now listens; false when another
     // instance runs (Forward then reaches it).
     bool Claim();

@@ -78,15 +78,6 @@ TEST_F(BridgeTest, EachCommandReachesItsHandlerAndCaseMatters)
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
-TEST_F(BridgeTest, FeaturesStillToComeSayTheyAreNotAvailable)
-{
-    TFrmmain &main = OpenWindow();
-    main.SetFeatures(std::make_unique<TMainFeatures>());
-    AddPhotoToProject(main.Project(), MakePicture(QStringLiteral("p.png")), {}, -1);
-    Command(QStringLiteral("EditPhoto"), {QStringLiteral("0")});
-    EXPECT_EQ(prompts.messages, QStringList({"This feature is not available yet."}));
-}
-
 TEST_F(BridgeTest, CommandsRunLaterFromTheEventLoopInTheOrderSent)
 {
     OpenWindow();
