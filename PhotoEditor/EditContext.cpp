@@ -1,0 +1,138 @@
+#include "EditContext.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QWidget>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+QString lastError;
+
+void logLine(const char16_t *message)
+{
+    lastError = QString::fromUtf16(message);
+    std::fprintf(stderr, "%s\n", qPrintable(lastError));
+}
+
+const char16_t *wide(const QString &text)
+{
+    return reinterpret_cast<const char16_t *>(text.utf16());
+}
+
+} // namespace
+
+TEditContext::TEditContext(QWidget *canvas) : m_canvas(canvas)
+{
+    m_canvas->installEventFilter(this);
+}
+
+TEditContext::~TEditContext()
+{
+    Close();
+}
+
+QString TEditContext::LastError()
+{
+    return lastError;
+}
+
+void TEditContext::Close()
+{
+    if (m_handle)
+        VexaDeinitImageProcessing(std::exchange(m_handle, nullptr));
+    m_modified = false;
+}
+
+bool TEditContext::Open(const TEditPhoto &photo)
+{
+    Close();
+    m_savedSinceOpen = false;
+    m_handle = VexaInitImageProcessing(&TEditContext::Notified, this, m_canvas, &logLine);
+    if (!m_handle)
+        return false;
+    VexaResizeImageCanvas(0, 0, m_handle);
+    lastError.clear();
+    bool loaded = false;
+    if (photo.kind == TEditPhoto::Script) {
+        VexaSetOutSettings(nullptr, wide(photo.scriptFile), -1, m_handle);
+        loaded = VexaLoadFromXML(wide(photo.scriptFile), m_handle) == 1;
+    } else {
+        VexaSetOutSettings(wide(photo.desFile), wide(photo.scriptFile), VEXA_OUT_JPEG, m_handle);
+        loaded = VexaLoadImage(wide(photo.srcFile), m_handle) == 1;
+    }
+    if (loaded)
+        VexaAutoSizeImage(m_handle);
+    return loaded;
+}
+
+bool TEditContext::HasPicture() const
+{
+    int32_t width = 0, height = 0;
+    return m_handle && VexaGetImageSize(&width, &height, m_handle) == 1;
+}
+
+bool TEditContext::Save()
+{
+    if (!m_handle)
+        return false;
+    if (VexaSaveImage(nullptr, VEXA_OUT_JPEG, m_handle) != 1)
+        return false;
+    m_modified = false;
+    m_savedSinceOpen = true;
+    return true;
+}
+
+QWidget *TEditContext::View() const
+{
+    return m_handle ? m_canvas->findChild<QWidget *>(QStringLiteral("Image Processing Class"),
+                                                     Qt::FindDirectChildrenOnly)
+                    : nullptr;
+}
+
+bool TEditContext::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_canvas && event->type() == QEvent::Resize && m_handle)
+        VexaResizeImageCanvas(0, 0, m_handle);
+    return QObject::eventFilter(watched, event);
+}
+
+void TEditContext::Notified(int32_t code, int64_t value, void *self)
+{
+    static_cast<TEditContext *>(self)->Notify(code, value);
+}
+
+void TEditContext::Notify(int32_t code, int64_t value)
+{
+    constexpr int64_t ended = std::numeric_limits<int64_t>::max();
+    constexpr int64_t none = std::numeric_limits<int64_t>::min();
+    switch (code) {
+    case VEXA_NOTIFY_CROP:
+        emit cropSelectionChanged(value);
+        break;
+    case VEXA_NOTIFY_EFFECT:
+        emit effectPicked(value);
+        break;
+    case VEXA_NOTIFY_CAN_UNDO:
+        // With nothing to undo the picture is the one opened: changed only when another was
+        // saved since.
+        m_modified = value != 0 || m_savedSinceOpen;
+        emit canUndoChanged(value != 0);
+        break;
+    case VEXA_NOTIFY_CAN_REDO:
+        emit canRedoChanged(value != 0);
+        break;
+    case VEXA_NOTIFY_TEXT_SEL:
+        if (value == ended)
+            emit textEntryEnded();
+        else if (value == none || value == 0)
+            emit textSelectionChanged(std::nullopt);
+        else
+            emit textSelectionChanged(*reinterpret_cast<const FontInfo *>(static_cast<intptr_t>(value)));
+        break;
+    default:
+        break;
+    }
+}
