@@ -3,7 +3,7 @@
 #include "UCommonPart.h"
 #include "ULanguage.h"
 #include "platform/Desktop.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "project/UPublicFunction.h"
 
 #include <QCoreApplication>

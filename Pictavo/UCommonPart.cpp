@@ -1,7 +1,7 @@
 #include "UCommonPart.h"
 
 #include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 
 QString ProductTitle()
 {

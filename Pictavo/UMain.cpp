@@ -13,7 +13,7 @@
 #include "platform/DefaultErrorHandler.h"
 #include "platform/Desktop.h"
 #include "platform/HelpFile.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "platform/QuickFlashPlayer.h"
 #include "platform/SingleInstance.h"
@@ -748,6 +748,12 @@ int RunGalleryMaker(int argc, char **argv)
     TInstanceChannel channel;
     if (const std::optional<int> exitCode = CheckBeforeWindow(makeControl, parameters, channel))
         return *exitCode;
+    try {
+        StartRunFolder();
+    } catch (const AppError &error) {
+        ShowMessage(nullptr, error.message(), PromptIcon::Error);
+        return 1;
+    }
 
     TFrmmain window(makeControl, parameters);
     window.SetNotifyEndpoint(channel.Name());

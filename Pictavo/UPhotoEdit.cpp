@@ -3,7 +3,7 @@
 #include "UPhotoList.h"
 #include "platform/AppError.h"
 #include "platform/Desktop.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
 

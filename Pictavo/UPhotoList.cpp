@@ -3,7 +3,7 @@
 #include "ParseFlashFunc.h"
 #include "ULanguage.h"
 #include "VexaImageProcessing.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
@@ -118,7 +118,7 @@ int indexOfId(const TProjItem &project, int id)
 bool liesInPreviewFolder(const QString &file)
 {
     const QString folder = QFileInfo(file).absolutePath();
-    const QString previews = QFileInfo(ProgramFile(QStringLiteral("Images"))).absoluteFilePath();
+    const QString previews = QFileInfo(PreviewImagesFolder().chopped(1)).absoluteFilePath();
     return folder.compare(previews, Qt::CaseInsensitive) == 0;
 }
 
@@ -151,19 +151,10 @@ QString PictureFileFilter()
         "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
 }
 
-QString WorkFolder()
-{
-    return ProgramFile(QStringLiteral("TempImg")) + u'/';
-}
-
-QString PreviewImagePath(int number)
-{
-    return ProgramFile(QStringLiteral("Images/testPic%1.jpeg").arg(number));
-}
-
 void CopyDefaultPreviewImages()
 {
-    CopyFolder(ProgramFile(QStringLiteral("Res/Images")), ProgramFile(QStringLiteral("Images")));
+    QDir().mkpath(UserDataFolder());
+    CopyFolder(ProgramFile(QStringLiteral("Res/Images")), PreviewImagesFolder());
 }
 
 QString MakeThumbnail(const QString &source, int width, int height)

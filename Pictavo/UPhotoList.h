@@ -26,11 +26,7 @@ void KeepObjectIdsAbove(const TProjItem &project);
 // The filter of the picture open dialogs (photo import, background picture).
 QString PictureFileFilter();
 
-// The work folder "TempImg/" of the program folder.
-QString WorkFolder();
-// Preview image `number` (1 to 12): "Images/testPic<number>.jpeg" of the program folder.
-QString PreviewImagePath(int number);
-// Copies the default preview images ("Res/Images") over the preview images.
+// Copies the default preview images (Res/Images of the program folder) over the preview images.
 void CopyDefaultPreviewImages();
 
 // A thumbnail of `source` fitted into width x height, written into the work folder as

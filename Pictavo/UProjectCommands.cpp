@@ -6,6 +6,7 @@
 #include "UMainFeatures.h"
 #include "UMsgBox.h"
 #include "UPhotoList.h"
+#include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "project/ProjectFile.h"
 #include "project/UDataDef.h"
@@ -40,6 +41,29 @@ void ClearEditor(TFrmmain &window)
     window.CallUI(QStringLiteral("ClearAllImage"));
     window.RefreshPhotoCount();
     DeleteFolder(WorkFolder());
+}
+
+// The edited photos' files come back from the companion folder into this run's work folder, and
+// the photos point there: the paths the project holds are those of the run that saved it, which
+// may be another run's work folder or another machine's. Moving them is no change of the project.
+void RestoreEditedCopies(TProjItem &project, const QString &companion)
+{
+    const bool modified = project.Modified();
+    const QString work = WorkFolder();
+    for (int i = 0; i < project.Images()->Count(); ++i) {
+        TImageObj &photo = *project.Images()->Items(i);
+        if (!photo.ISEdit())
+            continue;
+        QDir().mkpath(work);
+        const QString edited = QFileInfo(photo.EditFile()).fileName();
+        const QString thumbnail = QFileInfo(photo.ThumbFile()).fileName();
+        for (const QString &name : {edited, QFileInfo(EditScriptPath(edited)).fileName(), thumbnail})
+            if (!name.isEmpty())
+                CopyReplacing(companion + QLatin1Char('/') + name, work + name);
+        photo.SetEditFile(work + edited);
+        photo.SetThumbFile(work + thumbnail);
+    }
+    project.SetModified(modified);
 }
 
 } // namespace
@@ -106,15 +130,7 @@ void OpenProject(TFrmmain &window, const QString &path)
 
     QStringList missing;
     RemoveMissingFiles(project, missing);
-    const QString companion = CompanionFolder(path) + QLatin1Char('/');
-    for (int i = 0; i < project.Images()->Count(); ++i) {
-        const TImageObj &photo = *project.Images()->Items(i);
-        if (!photo.ISEdit())
-            continue;
-        QDir().mkpath(WorkFolder());
-        for (const QString &file : EditedFiles(photo))
-            CopyReplacing(companion + QFileInfo(file).fileName(), file);
-    }
+    RestoreEditedCopies(project, CompanionFolder(path));
     const QString photos = ReloadPhotosXml(project, window.ProgressBar());
     if (!photos.isEmpty()) {
         window.CallUIText(photos);

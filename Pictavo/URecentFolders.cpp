@@ -1,6 +1,6 @@
 #include "URecentFolders.h"
 
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "project/UPublicFunction.h"
 
 #include <QDir>
@@ -8,7 +8,7 @@
 
 QString TRecentFolders::FilePath()
 {
-    return ProgramFolder() + QStringLiteral("TempData.dat");
+    return RecentFoldersFile();
 }
 
 QString TRecentFolders::DefaultWorkingFolder()
@@ -41,6 +41,7 @@ void TRecentFolders::Load()
 
 void TRecentFolders::Save() const
 {
+    QDir().mkpath(UserDataFolder());
     QFile file(FilePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;

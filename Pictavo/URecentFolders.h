@@ -1,5 +1,5 @@
 #pragma once
-// The recent-folders list, TempData.dat in the program folder: three lines naming the folder last
+// The recent-folders list, TempData.dat in the user's data folder: three lines naming the folder last
 // used to pick photos, to save a project and to publish.
 
 #include <QString>
@@ -9,7 +9,7 @@ class TRecentFolders {
 public:
     enum Line { PhotoFolder = 0, ProjectFolder = 1, OutputFolder = 2 };
 
-    // Reads TempData.dat of the program folder. Unless it holds exactly three lines, the list is
+    // Reads TempData.dat of the user's data folder. Unless it holds exactly three lines, the list is
     // the defaults: the program folder's "Res/images", then twice the default working folder.
     void Load();
     // Writes the list back (CR LF line ends); a failure is not reported.

@@ -1,7 +1,7 @@
 #include "platform/HelpFile.h"
 
 #include "platform/Desktop.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 
 #include <QFileInfo>
 #include <QUrl>

@@ -1,6 +1,7 @@
 #include "QuickFlashPlayer.h"
 
 #include "AppError.h"
+#include "FileLocations.h"
 #include "ParseFlashFunc.h"
 
 #include <QFile>
@@ -25,6 +26,19 @@ QString componentErrors(const QQmlComponent &component)
 
 } // namespace
 
+QUrl TQuickFlashPlayer::PreviewFolderRedirect::intercept(const QUrl &url, DataType)
+{
+    if (!url.isLocalFile())
+        return url;
+    const QString path = url.toLocalFile();
+    const QString movieFolder = ProgramFolder() + QStringLiteral("Images/");
+    if (!path.startsWith(movieFolder, Qt::CaseInsensitive))
+        return url;
+    QUrl redirected = QUrl::fromLocalFile(PreviewImagesFolder() + path.mid(movieFolder.size()));
+    redirected.setQuery(url.query());
+    return redirected;
+}
+
 TQuickFlashPlayer::TQuickFlashPlayer()
 {
     // The movie reads the template catalogue beside it with XMLHttpRequest.
@@ -42,6 +56,7 @@ TQuickFlashPlayer::TQuickFlashPlayer()
     if (!item)
         throw AppError(QStringLiteral("Qt Quick is not available: %1").arg(componentErrors(probe)));
     view->rootContext()->setContextProperty(QStringLiteral("flashHost"), this);
+    view->engine()->addUrlInterceptor(&m_previewRedirect);
     m_view = view.release();
 }
 

@@ -3,12 +3,14 @@
 // in a QQuickWidget. The movie reaches its host through the context object "flashHost", whose
 // call(request) delivers an external-call request; the host reaches the movie's root functions
 // through CallFunction: the movie's root offers hasCallback(name) and invokeCallback(name, args)
-// for the functions it registered under the names the host uses.
+// for the functions it registered under the names the host uses. The preview pictures the movie
+// asks for beside itself ("Images/testPic1.jpeg") are taken from the user's preview folder.
 
 #include "ShockwaveFlash.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlAbstractUrlInterceptor>
 
 class QQmlComponent;
 class QQuickItem;
@@ -37,6 +39,13 @@ public:
     Q_INVOKABLE void call(const QString &request);
 
 private:
+    // Sends addresses of the program folder's Images/ to the user's preview folder.
+    class PreviewFolderRedirect final : public QQmlAbstractUrlInterceptor {
+    public:
+        QUrl intercept(const QUrl &url, DataType type) override;
+    };
+
+    PreviewFolderRedirect m_previewRedirect;
     QPointer<QQuickWidget> m_view;
     QQmlComponent *m_component = nullptr;
     QString m_movie;

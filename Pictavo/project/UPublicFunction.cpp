@@ -122,8 +122,15 @@ void copyTree(const fs::path &source, const fs::path &target, const fs::path &ou
 
 bool DeleteFolder(const QString &folder)
 {
-    if (!folder.isEmpty())
-        deleteTree(fs::path(folder.toStdU16String()));
+    // Only a folder itself: a file or a link of that name is left as it is.
+    // A trailing "/" would make the check follow a link.
+    QString name = folder;
+    while (name.size() > 1 && name.endsWith(u'/'))
+        name.chop(1);
+    std::error_code error;
+    const fs::path path(name.toStdU16String());
+    if (!name.isEmpty() && fs::is_directory(fs::symlink_status(path, error)))
+        deleteTree(path);
     return true;
 }
 

@@ -28,7 +28,7 @@ bool IsValidFileName(const QString &name);
 QString SecondsToClock(int64_t seconds);
 
 // Removes the folder and everything in it, as far as it can; always true. Symbolic links are
-// removed themselves, never followed.
+// removed themselves, never followed. A `folder` that is a file or a link is left alone.
 bool DeleteFolder(const QString &folder);
 
 // Copies the regular files and sub-folders of `source` into `target` (created when missing, one

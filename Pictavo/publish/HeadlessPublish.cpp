@@ -2,7 +2,7 @@
 
 #include "ULanguage.h"
 #include "platform/AppError.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
@@ -104,28 +104,6 @@ void RemoveCancelHandler()
     CancelTarget = nullptr;
 }
 
-// The work files of this run: the publish folder, and what the run added to the work folder.
-class WorkFiles {
-public:
-    WorkFiles() : Folder(ProgramFile(QStringLiteral("TempImg"))), Before(Entries()) {}
-    ~WorkFiles()
-    {
-        DeleteFolder(ProgramFile(QStringLiteral("Temp")));
-        for (const QString &name : Entries())
-            if (!Before.contains(name))
-                QFile::remove(Folder + QLatin1Char('/') + name);
-    }
-
-private:
-    QSet<QString> Entries() const
-    {
-        const QStringList names = QDir(Folder).entryList(QDir::Files | QDir::Hidden);
-        return QSet<QString>(names.begin(), names.end());
-    }
-    const QString Folder;
-    const QSet<QString> Before;
-};
-
 // The product of the kind, from the movie the engine wrote.
 void Package(const TProjItem &project, const QString &movie)
 {
@@ -159,6 +137,8 @@ int RunHeadlessPublish(const QStringList &arguments)
     TProjItem project;
     ApplyStartupValues(project);
     try {
+        // The work files of this run go to a folder of its own, removed when it ends.
+        StartRunFolder();
         if (!QFileInfo(request.Project).isFile())
             RaiseFileNotFound(request.Project);
         project.LoadFromFile(request.Project);
@@ -178,28 +158,25 @@ int RunHeadlessPublish(const QStringList &arguments)
 
     int status = ExitPublished;
     InstallCancelHandler(project);
-    {
-        WorkFiles work;
-        try {
-            if (!MixProjectMusic(project, console))
-                throw AppError(QStringLiteral("Cancel"));
-            // The same stages the progress window's worker runs.
-            const QString result = RunPublishStages(project, console);
-            if (result != PublishSucceeded)
-                throw AppError(result);
-            Package(project, PackagedMoviePath());
-            console.Finish();
-            std::printf("Published %s\n", project.OutputPath().toLocal8Bit().constData());
-        } catch (const AppError &error) {
-            console.Finish();
-            if (error.message() == QLatin1String("Cancel")) {
-                std::fprintf(stderr, "Pictavo: publishing cancelled; %s was not written.\n",
-                             project.OutputPath().toLocal8Bit().constData());
-                status = ExitCancelled;
-            } else {
-                std::fprintf(stderr, "Pictavo: publishing failed: %s\n", error.message().toLocal8Bit().constData());
-                status = ExitFailed;
-            }
+    try {
+        if (!MixProjectMusic(project, console))
+            throw AppError(QStringLiteral("Cancel"));
+        // The same stages the progress window's worker runs.
+        const QString result = RunPublishStages(project, console);
+        if (result != PublishSucceeded)
+            throw AppError(result);
+        Package(project, PackagedMoviePath());
+        console.Finish();
+        std::printf("Published %s\n", project.OutputPath().toLocal8Bit().constData());
+    } catch (const AppError &error) {
+        console.Finish();
+        if (error.message() == QLatin1String("Cancel")) {
+            std::fprintf(stderr, "Pictavo: publishing cancelled; %s was not written.\n",
+                         project.OutputPath().toLocal8Bit().constData());
+            status = ExitCancelled;
+        } else {
+            std::fprintf(stderr, "Pictavo: publishing failed: %s\n", error.message().toLocal8Bit().constData());
+            status = ExitFailed;
         }
     }
     RemoveCancelHandler();

@@ -1,6 +1,6 @@
 #include "publish/UMixMusic.h"
 
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "project/UDataDef.h"
 #include "publish/ProgressReceiver.h"
 
@@ -31,7 +31,7 @@ const char16_t *Wide(const QString &text)
 
 QString MixedMusicPath()
 {
-    return ProgramFile(QStringLiteral("Temp/TempMusic.mp3"));
+    return PublishFolder() + QStringLiteral("TempMusic.mp3");
 }
 
 TMusicMix::TMusicMix(Listener listener) : Listen(std::move(listener)) {}

@@ -15,7 +15,7 @@ class TAudioList;
 class TProgressReceiver;
 class TProjItem;
 
-// The mixed music of a publish: "Temp/TempMusic.mp3" in the program folder.
+// The mixed music of a publish: TempMusic.mp3 in this run's publish folder.
 QString MixedMusicPath();
 
 class TMusicMix {

@@ -4,7 +4,7 @@
 #include "ULanguage.h"
 #include "platform/AppError.h"
 #include "platform/Desktop.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "publish/UWriteFile.h"
 
@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 const char *const FlashPlayerInstallerUrl =
     "http://fpdownload.macromedia.com/pub/shockwave/cabs/flash/swflash.cab#version=9.0.0.0";
@@ -142,11 +141,6 @@ bool MakeScreenSaver(const QString &movie, const QString &output, const QString 
     saver.WriteInt32(static_cast<uint32_t>(hostLength));
     saver.Commit();
     return true;
-}
-
-QString ScreenSaverFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/screensavers");
 }
 
 bool InstallScreenSaver(const QString &path)

@@ -31,7 +31,6 @@ bool MakeScreenSaver(const QString &movie, const QString &output, const QString 
 bool InstallScreenSaver(const QString &path);
 
 // The folder screen savers are installed into: "screensavers" in the user's data folder.
-QString ScreenSaverFolder();
 
 // Starts the program folder's e-mail program on the movie. When it cannot be started, a message
 // with the command line and the "msg_run_is_failed" text. False in that case.

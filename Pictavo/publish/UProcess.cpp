@@ -5,7 +5,7 @@
 #include "ULanguage.h"
 #include "platform/DefaultErrorHandler.h"
 #include "platform/Desktop.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
@@ -58,7 +58,7 @@ TFrmProcess::~TFrmProcess()
     // The worker may be waiting for a progress report to be handled: release it first.
     Sender.Close();
     ExportThread.reset();
-    DeleteFolder(ProgramFile(QStringLiteral("Temp")));
+    DeleteFolder(PublishFolder());
 }
 
 void TFrmProcess::showEvent(QShowEvent *event)

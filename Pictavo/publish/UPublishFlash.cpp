@@ -1,7 +1,7 @@
 #include "publish/UPublishFlash.h"
 
 #include "platform/AppError.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 #include "publish/PhotoEncoder.h"
@@ -23,10 +23,10 @@ namespace {
 const QString BaseMovie = QStringLiteral("Res/BaseFlash.swf");
 const QString TemplatePack = QStringLiteral("libavcodec-52.dll");
 const QString PlayerMovie = QStringLiteral("libavformat-52.dll");
-const QString DataPack = QStringLiteral("Temp/TempData.dat");
-const QString SizedPlayer = QStringLiteral("Temp/FlashOutput.swf");
-const QString ProjectXml = QStringLiteral("Temp/TemplateXML.xml");
-const QString WorkFolder = QStringLiteral("TempImg");
+// The work files of a publish, in the publish folder.
+const QString DataPack = QStringLiteral("TempData.dat");
+const QString SizedPlayer = QStringLiteral("FlashOutput.swf");
+const QString ProjectXml = QStringLiteral("TemplateXML.xml");
 
 // The size the publish dialog allows; larger stages do not fit the movie header's fields anyway.
 constexpr int MaxMovieSide = 10000;
@@ -40,13 +40,14 @@ int RoundHalfEven(double value)
 
 QString PackagedMoviePath()
 {
-    return ProgramFile(QStringLiteral("TempImg/TempFlash.swf"));
+    return WorkFolder() + QStringLiteral("TempFlash.swf");
 }
 
 TPublishFlash::TPublishFlash(TProjItem &project, TProgressReceiver &progressWindow)
     : AppFolder(ProgramFolder()), Project(project), ProgressWindow(progressWindow)
 {
-    Pack = std::make_unique<TWriteFile>(ProgramFile(BaseMovie), ProgramFile(DataPack));
+    MakeWorkFolder(PublishFolder());
+    Pack = std::make_unique<TWriteFile>(ProgramFile(BaseMovie), PublishFolder() + DataPack);
 }
 
 TPublishFlash::~TPublishFlash() = default;
@@ -90,8 +91,8 @@ QString TPublishFlash::MakeOutputImage(const QString &source, const QString &enc
 {
     if (encoded.isEmpty())
         return source;
-    const QString folder = ProgramFile(WorkFolder) + QLatin1Char('/');
-    QDir().mkpath(folder);
+    const QString folder = WorkFolder();
+    MakeWorkFolder(folder);
     QString candidate = folder + QFileInfo(source).completeBaseName() + QStringLiteral("_OutPut.jpeg");
     const QString name = QFileInfo(candidate).fileName();
     candidate = UniqueFileName(candidate, name.left(name.indexOf(QLatin1Char('.'))), QStringLiteral(".jpeg"));
@@ -116,13 +117,15 @@ void TPublishFlash::PrepareImages()
     // now can never pass for another photo's image of an earlier publish.
     TImageObjList &images = *Project.Images();
     const int count = images.Count();
-    const QString folder = ProgramFile(WorkFolder) + QLatin1Char('/');
-    QDir().mkpath(folder);
+    const QString folder = WorkFolder();
+    MakeWorkFolder(folder);
     std::vector<int> jobOf(count, -1);
     std::vector<TPhotoEncoder::Job> jobs;
     for (int i = 0; i < count; ++i) {
         const TImageObj &photo = *images.Items(i);
-        if (changed || !QFileInfo::exists(photo.OutFile())) {
+        // An image of another run (another work folder) is never taken: that run may change it.
+        const bool ours = QFileInfo(photo.OutFile()).absolutePath() + QLatin1Char('/') == folder;
+        if (changed || !ours || !QFileInfo::exists(photo.OutFile())) {
             jobOf[i] = static_cast<int>(jobs.size());
             const QString source = photo.ISEdit() ? photo.EditFile() : photo.SrcFile();
             const QString encoding = QStringLiteral(".encoding-%1-%2.jpeg").arg(QCoreApplication::applicationPid()).arg(i);
@@ -238,17 +241,17 @@ void TPublishFlash::Publish()
     Pack->Commit();
     Pack.reset();
 
-    const QString sized = ProgramFile(SizedPlayer);
+    const QString sized = PublishFolder() + SizedPlayer;
     QFile::remove(sized);
     ResizeMovie(ProgramFile(PlayerMovie), sized, Project.Seting()->Width(), Project.Seting()->Height(), ProgressWindow);
 
     // Only the document is written: the project keeps its own file name and its unsaved changes.
-    const QString xml = ProgramFile(ProjectXml);
+    const QString xml = PublishFolder() + ProjectXml;
     Project.WriteXMLFile(xml);
 
     TWriteFile output(sized, OutputMoviePath());
     output.AppendMarker();
     output.AppendFile(xml);
-    output.AppendFile(ProgramFile(DataPack));
+    output.AppendFile(PublishFolder() + DataPack);
     output.Commit();
 }

@@ -17,7 +17,7 @@ class TProjItem;
 class TProgressReceiver;
 
 // The movie the engine writes for the kinds that are packaged further (program, web page,
-// screen saver) and for the preview: "TempImg/TempFlash.swf" of the program folder.
+// screen saver) and for the preview: TempFlash.swf of this run's work folder.
 QString PackagedMoviePath();
 
 class TPublishFlash {

@@ -1,6 +1,6 @@
 #include "TemplateCatalog.h"
 
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "platform/XmlFile.h"
 
 #include <QFileInfo>

@@ -5,6 +5,8 @@
 #include "publish/UOutputFiles.h"
 #include "publish/UProcess.h"
 
+#include <QDateTime>
+#include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -88,7 +90,7 @@ TEST_F(ProgressWindowTest, MoviePublishShowsTheSuccessMessageAndTheFileInTheFile
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_publishsuccess")}));
     EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Information}));
     EXPECT_EQ(desktop.shown, QStringList({output}));
-    EXPECT_FALSE(QFileInfo::exists(ProgramDir() + "Temp"));
+    EXPECT_FALSE(QFileInfo::exists(PublishFolder()));
 
     // Cancel in the success message shows nothing.
     prompts.messages.clear();
@@ -97,6 +99,57 @@ TEST_F(ProgressWindowTest, MoviePublishShowsTheSuccessMessageAndTheFileInTheFile
     Publish(0, output);
     EXPECT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(desktop.shown.isEmpty());
+}
+
+// Every file below the folder with its size and time, to see that nothing was written there.
+QStringList FolderListing(const QString &folder)
+{
+    QStringList listing;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        listing << QString("%1 %2 %3").arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    listing.sort();
+    return listing;
+}
+
+TEST_F(ProgressWindowTest, AProgramFolderThatIsOnlyReadServesImportSaveAndPublish)
+{
+    const QStringList before = FolderListing(ProgramDir());
+    QDirIterator it(ProgramDir(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList entries{ProgramDir()};
+    while (it.hasNext())
+        entries << it.next();
+    for (const QString &entry : entries)
+        QFile::setPermissions(entry, QFileInfo(entry).isDir() ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+
+    window = std::make_unique<TFrmmain>(
+        [this] {
+            auto made = std::make_unique<TRecordingFlashControl>();
+            control = made.get();
+            return std::unique_ptr<TShockwaveFlash>(std::move(made));
+        },
+        QStringList());
+    prompts.files = {{MakePicture("a.png", 320, 240), MakePicture("b.png", 240, 320)}};
+    Command("AddPhoto");
+    ASSERT_EQ(window->Project().Images()->Count(), 2);
+    EXPECT_TRUE(window->Project().Images()->Items(0)->ThumbFile().startsWith(WorkFolder()));
+    const QString saved = TestDir() + "projects/trip.vlpj";
+    ASSERT_TRUE(window->Features().SaveProjectTo(*window, saved));
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::No};
+    window->Project().SetOutputKind(0);
+    window->Project().SetOutputPath(TestDir() + "out/trip.swf");
+    ShowPublishProgress(0, &mainWindow, window->Project());
+    EXPECT_EQ(prompts.messages, QStringList({LangText("msg_publishsuccess")}));
+    EXPECT_TRUE(ReadTestFile(TestDir() + "out/trip.swf").contains("*****"));
+    EXPECT_TRUE(window->close()) << "after No to saving the published project";
+    EXPECT_TRUE(QFileInfo(RecentFoldersFile()).isFile());
+    EXPECT_TRUE(QFileInfo(PreviewImagePath(1)).isFile());
+
+    for (const QString &entry : entries)
+        QFile::setPermissions(entry, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(FolderListing(ProgramDir()), before) << "nothing is written into the program folder";
 }
 
 TEST_F(ProgressWindowTest, MusicIsMixedFirstAndPackedIntoTheMovie)
@@ -137,7 +190,7 @@ TEST_F(ProgressWindowTest, FailureShowsOneMessageAndRemovesTheWorkFolder)
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf")}));
     EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Error}));
     EXPECT_FALSE(QFileInfo::exists(output));
-    EXPECT_FALSE(QFileInfo::exists(ProgramDir() + "Temp"));
+    EXPECT_FALSE(QFileInfo::exists(PublishFolder()));
 }
 
 TEST_F(ProgressWindowTest, CancelDuringThePhotosLeavesTheOutputUntouched)
@@ -160,7 +213,7 @@ TEST_F(ProgressWindowTest, CancelDuringThePhotosLeavesTheOutputUntouched)
         EXPECT_EQ(watcher.Seen, 1) << way;
         EXPECT_EQ(ReadTestFile(output), "the previous movie") << way;
         EXPECT_TRUE(prompts.messages.isEmpty()) << way;
-        EXPECT_FALSE(QFileInfo::exists(ProgramDir() + "Temp")) << way;
+        EXPECT_FALSE(QFileInfo::exists(PublishFolder())) << way;
         EXPECT_TRUE(project.CancelRequested()) << way;
     }
 }
@@ -176,7 +229,7 @@ TEST_F(ProgressWindowTest, PreviewPostsToTheMainWindowWithoutAMessage)
                                            "(3/3)  " + LangText("frm_publish_create") + "..."}));
     EXPECT_EQ(mainWindow.Count(WindowMessage::PreviewReady), 1);
     EXPECT_TRUE(prompts.messages.isEmpty());
-    EXPECT_TRUE(QFileInfo(ProgramDir() + "TempImg/TempFlash.swf").isFile());
+    EXPECT_TRUE(QFileInfo(WorkFolder() + "TempFlash.swf").isFile());
 }
 
 TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)

@@ -40,7 +40,7 @@ protected:
     // Gives the photo an edited copy, its edit script and its thumbnail in the work folder.
     void MarkEdited(TImageObj &photo, const QString &stem)
     {
-        const QString work = ProgramDir() + "TempImg/";
+        const QString work = WorkFolder();
         photo.SetEditFile(work + stem + "_edt.jpeg");
         photo.SetThumbFile(work + stem + "_thumb.jpeg");
         WriteTestFile(photo.EditFile(), "edited " + stem.toUtf8());
@@ -126,7 +126,7 @@ TEST_F(ProjectCommandsTest, OpenRemovesAndListsMissingFilesAndRestoresEditedCopi
     ASSERT_TRUE(window->Features().SaveProjectTo(*window, path));
     QFile::remove(lost);
     const QString editedCopy = Project().Images()->Items(2)->EditFile();
-    DeleteFolder(ProgramDir() + "TempImg");
+    DeleteFolder(WorkFolder());
 
     // Another window run: a fresh window opens the project.
     OpenRealWindow();
@@ -147,6 +147,38 @@ TEST_F(ProjectCommandsTest, OpenRemovesAndListsMissingFilesAndRestoresEditedCopi
     EXPECT_EQ(ReadTestFile(editedCopy), "edited c");
     EXPECT_EQ(ReadTestFile(EditScriptPath(editedCopy)), "<ImageProcess/>");
     EXPECT_EQ(control->log, QStringList({"ClearAllImage", "AddPhoto", "ChangMainIndex"}));
+}
+
+TEST_F(ProjectCommandsTest, AProjectSavedByAnotherRunShowsItsEditedPhotosFromThisRunsWorkFolder)
+{
+    OpenRealWindow();
+    TImageObj &photo = AddSourcePhoto("a.png");
+    // Saved by another run (or machine): the project names that run's work folder.
+    const QString otherRun = TestDir() + "other-run/TempImg/";
+    photo.SetEditFile(otherRun + "a_edt.jpeg");
+    photo.SetThumbFile(otherRun + "a_thumb.jpeg");
+    photo.SetISEdit(true);
+    const QString path = Saved("Trip.vlpj");
+    Project().SaveToFile(path);
+    const QString companion = CompanionFolder(path) + "/";
+    WriteTestFile(companion + "a_edt.jpeg", "edited a");
+    WriteTestFile(companion + "a_edt.xml", "<ImageProcess/>");
+    WriteTestFile(companion + "a_thumb.jpeg", "thumb a");
+
+    OpenRealWindow();
+    window->Features().OpenProject(*window, path);
+    ASSERT_EQ(Project().Images()->Count(), 1);
+    const TImageObj &opened = *Project().Images()->Items(0);
+    EXPECT_EQ(opened.EditFile(), WorkFolder() + "a_edt.jpeg");
+    EXPECT_EQ(opened.ThumbFile(), WorkFolder() + "a_thumb.jpeg");
+    EXPECT_EQ(ReadTestFile(opened.EditFile()), "edited a");
+    EXPECT_EQ(ReadTestFile(WorkFolder() + "a_edt.xml"), "<ImageProcess/>");
+    EXPECT_EQ(ReadTestFile(opened.ThumbFile()), "thumb a");
+    EXPECT_FALSE(Project().Modified());
+    EXPECT_FALSE(QFileInfo::exists(otherRun)) << "nothing is written where the project's paths point";
+    ASSERT_FALSE(control->calls.isEmpty());
+    const QString shown = control->calls.filter("AddPhoto").value(0);
+    EXPECT_TRUE(shown.contains(WorkFolder() + "a_thumb.jpeg")) << shown.toStdString();
 }
 
 TEST_F(ProjectCommandsTest, SaveOnAnUntitledProjectIsSaveAsAndAnEmptyProjectSavesNothing)
@@ -200,7 +232,7 @@ TEST_F(ProjectCommandsTest, NewKeepsTheTemplateAndThePublishSize)
     EXPECT_EQ(Project().Seting()->Height(), 720);
     EXPECT_TRUE(window->ProjectFileName().isEmpty());
     EXPECT_EQ(control->log, QStringList({"ClearAllImage", "ChangMainIndex"}));
-    EXPECT_FALSE(QFileInfo::exists(ProgramDir() + "TempImg"));
+    EXPECT_FALSE(QFileInfo::exists(WorkFolder()));
 
     // Cancel keeps the project.
     AddSourcePhoto("b.png");

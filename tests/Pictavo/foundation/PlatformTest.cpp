@@ -1,6 +1,6 @@
 #include "UCommonPart.h"
 #include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
+#include "platform/FileLocations.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>

@@ -9,12 +9,16 @@
 #include <QDir>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "VexaCodecs.h"
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -34,19 +38,32 @@ protected:
         }
     }
 
-    int Run(const QString &program, const QStringList &arguments)
+    // Starts `program` on the copied program folder, with the user's folders below the test's own.
+    std::unique_ptr<QProcess> Start(const QString &program, const QStringList &arguments)
     {
-        QProcess process;
+        auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LUMIVUE_HOME", home.path());
-        process.setProcessEnvironment(environment);
-        process.start(program, arguments);
+        QDir().mkpath(RuntimeFolder());
+        environment.insert("XDG_RUNTIME_DIR", RuntimeFolder());
+        environment.insert("XDG_CACHE_HOME", CacheFolder());
+        environment.insert("XDG_DATA_HOME", user.filePath("data"));
+        process->setProcessEnvironment(environment);
+        process->start(program, arguments);
+        return process;
+    }
+
+    // The exit code of a started program; -1 when it crashed or did not end in time.
+    int Finish(QProcess &process)
+    {
         if (!process.waitForFinished(120000))
             return -1;
         output = process.readAllStandardOutput();
         errors = process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
+
+    int Run(const QString &program, const QStringList &arguments) { return Finish(*Start(program, arguments)); }
 
     int Publish(const QString &kind, const QString &output)
     {
@@ -74,7 +91,15 @@ protected:
         project.LoadFromFile(out.filePath("embedded.xml"));
     }
 
-    QTemporaryDir home, out;
+    QString RuntimeFolder() const { return user.filePath("runtime"); }
+    QString CacheFolder() const { return user.filePath("cache"); }
+    // The work folders of runs left in the runtime folder.
+    QStringList LeftRunFolders() const
+    {
+        return QDir(RuntimeFolder() + "/lumivue").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QTemporaryDir home, out, user;
     QByteArray output, errors;
 };
 
@@ -105,8 +130,114 @@ TEST_F(HeadlessPublishTest, SampleMovieHoldsPlayerXmlAndPack)
     }
     EXPECT_EQ(QFileInfo(project.Images()->Items(2)->OutFile()).fileName(), "beach_OutPut(1).jpeg");
     // The run's work files are gone.
-    EXPECT_FALSE(QFileInfo::exists(home.filePath("Temp")));
-    EXPECT_TRUE(QDir(home.filePath("TempImg")).isEmpty(QDir::Files | QDir::Hidden));
+    EXPECT_EQ(LeftRunFolders(), QStringList());
+}
+
+// Each run has a work folder of its own: two publishes of different projects at once both give
+// their own photos, and neither leaves its folder behind.
+TEST_F(HeadlessPublishTest, TwoPublishesAtOnceGiveTheirOwnMovies)
+{
+    TProjItem second;
+    second.LoadFromFile(ProgramDir + "/Sample/sample.vlpj");
+    while (second.Images()->Count() > 2)
+        second.Images()->Delete(0);
+    second.SaveToFile(out.filePath("second.vlpj"));
+    const QString projects[] = {ProgramDir + "/Sample/sample.vlpj", out.filePath("second.vlpj")};
+    const QString movies[] = {out.filePath("first.swf"), out.filePath("second.swf")};
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 2; ++i)
+        runs.push_back(Start(PICTAVO_EXECUTABLE, {"--publish", projects[i], "--kind", "swf", "--output", movies[i]}));
+    for (auto &run : runs)
+        ASSERT_EQ(Finish(*run), 0) << errors.toStdString();
+
+    // A photo's packed image looks like its own source, not like another photo.
+    const auto small = [](const QImage &image) {
+        return image.convertToFormat(QImage::Format_RGB32).scaled(16, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const auto difference = [&](const QImage &a, const QImage &b) {
+        const QImage x = small(a), y = small(b);
+        double sum = 0;
+        for (int row = 0; row < 12; ++row)
+            for (int column = 0; column < 16; ++column) {
+                const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        return sum / (16 * 12 * 3);
+    };
+    const int counts[] = {6, 2};
+    for (int i = 0; i < 2; ++i) {
+        TProjItem published;
+        QByteArray pack;
+        ASSERT_NO_FATAL_FAILURE(SplitMovie(ReadTestFile(movies[i]), published, pack));
+        ASSERT_EQ(published.Images()->Count(), counts[i]);
+        for (int j = 0; j < counts[i]; ++j) {
+            const TImageObj &photo = *published.Images()->Items(j);
+            const QImage packed = QImage::fromData(pack.mid(photo.MD5O() + 4, photo.CRTS()), "jpeg");
+            EXPECT_LT(difference(packed, QImage(photo.SrcFile())), 6.0) << "movie " << i << " photo " << j;
+        }
+    }
+    EXPECT_EQ(LeftRunFolders(), QStringList());
+}
+
+// The lock a live run holds on its work folder, taken here for a folder that stands for one.
+struct HeldFolder {
+    explicit HeldFolder(const QString &path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd >= 0)
+            ::flock(fd, LOCK_EX);
+    }
+    ~HeldFolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const int fd;
+};
+
+TEST_F(HeadlessPublishTest, WorkFoldersOfRunsThatDiedAreClearedAtTheNextStart)
+{
+    const QString runtime = RuntimeFolder() + "/lumivue/", cache = CacheFolder() + "/lumivue/";
+    WriteTestFile(runtime + "999999-Abc123/TempImg/x_thumb.jpeg", "left by a killed run");
+    WriteTestFile(cache + "999998-Def456/Temp/TempData.dat", "left by a killed run");
+    QDir().mkpath(runtime + "4242-Live42/TempImg");
+    const HeldFolder live(runtime + "4242-Live42");
+    ASSERT_GE(live.fd, 0);
+    WriteTestFile(runtime + "4243-Afile1", "a file, not a work folder");
+    WriteTestFile(runtime + "notes/keep.txt", "not a work folder");
+
+    ASSERT_EQ(Publish("swf", out.filePath("sample.swf")), 0) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(runtime + "999999-Abc123"));
+    EXPECT_FALSE(QFileInfo::exists(cache + "999998-Def456"));
+    EXPECT_TRUE(QFileInfo(runtime + "4242-Live42/TempImg").isDir()) << "a live run keeps its folder";
+    EXPECT_EQ(ReadTestFile(runtime + "4243-Afile1"), "a file, not a work folder");
+    EXPECT_EQ(ReadTestFile(runtime + "notes/keep.txt"), "not a work folder");
+}
+
+TEST_F(HeadlessPublishTest, FilesWhereWorkFoldersWouldBeAreLeftAloneAndTheWorkGoesElsewhere)
+{
+    // Where the work folders once were, in the program folder, and in place of the runtime one.
+    WriteTestFile(home.filePath("Temp"), "a file named Temp");
+    WriteTestFile(home.filePath("TempImg"), "a file named TempImg");
+    WriteTestFile(RuntimeFolder() + "/lumivue", "a file named lumivue");
+    const QString movie = out.filePath("sample.swf");
+    ASSERT_EQ(Publish("swf", movie), 0) << errors.toStdString();
+    EXPECT_TRUE(ReadTestFile(movie).startsWith("CWS"));
+    EXPECT_EQ(ReadTestFile(home.filePath("Temp")), "a file named Temp");
+    EXPECT_EQ(ReadTestFile(home.filePath("TempImg")), "a file named TempImg");
+    EXPECT_EQ(ReadTestFile(RuntimeFolder() + "/lumivue"), "a file named lumivue");
+    EXPECT_TRUE(QFileInfo(CacheFolder() + "/lumivue").isDir()) << "the work went to the cache folder";
+    EXPECT_TRUE(QDir(CacheFolder() + "/lumivue").isEmpty());
+
+    // With no place left the publish fails, says why, and leaves everything as it was.
+    QDir(CacheFolder() + "/lumivue").removeRecursively();
+    WriteTestFile(CacheFolder() + "/lumivue", "a file named lumivue");
+    QFile::remove(movie);
+    EXPECT_EQ(Publish("swf", movie), 1);
+    EXPECT_TRUE(errors.contains("No work folder could be made")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("a file of that name is in the way")) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(movie));
+    EXPECT_EQ(ReadTestFile(CacheFolder() + "/lumivue"), "a file named lumivue");
 }
 
 // Stage 1: two music files with clips of 10 s and 20 s and fades, mixed end to end into the
@@ -183,26 +314,39 @@ TEST_F(HeadlessPublishTest, MusicIsMixedIntoTheMovie)
     EXPECT_LT(rms(0, 0.05), 0.05 * rms(5, 6));
     EXPECT_GT(rms(5, 6), 3000);
     EXPECT_NEAR(rms(1.4, 1.6) / rms(5, 6), 0.5, 0.08);
-    EXPECT_FALSE(QFileInfo::exists(home.filePath("Temp")));
+    EXPECT_EQ(LeftRunFolders(), QStringList());
+}
+
+// A movie with the paths of its run's work folder, which its project XML names, made alike: the
+// player, the XML without those paths (nor its length) and the pack.
+QByteArray WithoutRunFolder(const QByteArray &movie)
+{
+    static const QRegularExpression runFolder(QStringLiteral("[^<>]*/lumivue/[0-9]+-[A-Za-z0-9]{6}/"));
+    const qint64 marker = movie.indexOf("*****");
+    if (marker < 0 || marker + 9 > movie.size())
+        return movie;
+    const qint64 xmlLength = BigEndianAt(movie, marker + 5);
+    const QString xml = QString::fromUtf8(movie.mid(marker + 9, xmlLength)).replace(runFolder, QStringLiteral("RUN/"));
+    return movie.left(marker + 5) + xml.toUtf8() + movie.mid(marker + 9 + xmlLength);
 }
 
 TEST_F(HeadlessPublishTest, EveryKindCarriesTheSameMovie)
 {
     ASSERT_EQ(Publish("swf", out.filePath("movie/sample.swf")), 0) << errors.toStdString();
-    const QByteArray movie = ReadTestFile(out.filePath("movie/sample.swf"));
+    const QByteArray movie = WithoutRunFolder(ReadTestFile(out.filePath("movie/sample.swf")));
 
     ASSERT_EQ(Publish("exe", out.filePath("sample.exe")), 0) << errors.toStdString();
     EXPECT_TRUE(QFileInfo(out.filePath("sample.exe")).isExecutable());
     ASSERT_EQ(Run(out.filePath("sample.exe"), {"--extract", out.filePath("from-exe.swf")}), 0) << errors.toStdString();
-    EXPECT_TRUE(ReadTestFile(out.filePath("from-exe.swf")) == movie);
+    EXPECT_TRUE(WithoutRunFolder(ReadTestFile(out.filePath("from-exe.swf"))) == movie);
 
     ASSERT_EQ(Publish("scr", out.filePath("sample.scr")), 0) << errors.toStdString();
     ASSERT_EQ(Run(out.filePath("sample.scr"), {"--extract", out.filePath("from-scr.swf")}), 0) << errors.toStdString();
-    EXPECT_TRUE(ReadTestFile(out.filePath("from-scr.swf")) == movie);
+    EXPECT_TRUE(WithoutRunFolder(ReadTestFile(out.filePath("from-scr.swf"))) == movie);
 
     ASSERT_EQ(Publish("html", out.filePath("page/trip.html")), 0) << errors.toStdString();
     EXPECT_TRUE(ReadTestFile(out.filePath("page/trip.html")).contains("width=\" 960\" height=\"540\""));
-    EXPECT_TRUE(ReadTestFile(out.filePath("page/trip.swf")) == movie);
+    EXPECT_TRUE(WithoutRunFolder(ReadTestFile(out.filePath("page/trip.swf"))) == movie);
 
     // The stand-ins without a movie say so.
     EXPECT_EQ(Run(home.filePath("Slideplay.exe"), {}), 1);

@@ -1,7 +1,9 @@
 // Stage 1 on its own: the mixed file, its percentages, and the cases that leave no music file
 // (nothing usable, a cancelled publish).
 #include "TestFiles.h"
+#include "platform/FileLocations.h"
 #include "project/UDataDef.h"
+#include "project/UPublicFunction.h"
 #include "publish/ProgressReceiver.h"
 #include "publish/UMixMusic.h"
 
@@ -27,7 +29,11 @@ QString Wav(const QString &path, int seconds)
 
 class MixMusicTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("LUMIVUE_HOME", home.path().toUtf8()); }
+    void SetUp() override
+    {
+        qputenv("LUMIVUE_HOME", home.path().toUtf8());
+        DeleteFolder(PublishFolder()); // the test process's, left by an earlier test
+    }
     void TearDown() override { qunsetenv("LUMIVUE_HOME"); }
 
     void AddMusic(const QString &file, int begin, int end)

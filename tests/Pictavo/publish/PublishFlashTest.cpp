@@ -2,6 +2,8 @@
 #include "MovieFixtures.h"
 #include "TestFiles.h"
 #include "platform/AppError.h"
+#include "platform/FileLocations.h"
+#include "project/UPublicFunction.h"
 #include "project/UDataDef.h"
 #include "publish/ProgressReceiver.h"
 #include "publish/SWFStreamReader.h"
@@ -44,6 +46,9 @@ protected:
     void SetUp() override
     {
         qputenv("LUMIVUE_HOME", home.path().toUtf8());
+        // The work folders belong to the test process: each test starts with them empty.
+        DeleteFolder(WorkFolder());
+        DeleteFolder(PublishFolder());
         WriteTestFile(Home("Res/BaseFlash.swf"), MakeMovie(false, 9, Rect550x400(), 0x1800, 1, SampleTags()));
         player = MakeMovie(true, 10, Rect550x400(), 0x1800, 1, SampleTags() + QByteArray(300, 'p'));
         WriteTestFile(Home("libavformat-52.dll"), player);
@@ -113,7 +118,7 @@ TEST_F(PublishFlashTest, PhotosAreFittedNamedInOrderAndPackedAfterTheTemplate)
     edited.SetEditFile(Picture("edits/harbour_edit.png", 500, 500));
     RunPublish();
 
-    const QString work = Home("TempImg/");
+    const QString work = WorkFolder();
     const TImageObjList &images = *project.Images();
     EXPECT_EQ(images.Items(0)->OutFile(), work + "beach_OutPut.jpeg");
     EXPECT_EQ(images.Items(1)->OutFile(), work + "beach_OutPut(1).jpeg");
@@ -240,7 +245,7 @@ TEST_F(PublishFlashTest, PublishingKeepsTheProjectsFileNameAndUnsavedChanges)
     RunPublish();
     EXPECT_EQ(project.FileName(), saved);
     EXPECT_TRUE(project.Modified());
-    EXPECT_TRUE(QFileInfo(Home("Temp/TemplateXML.xml")).isFile());
+    EXPECT_TRUE(QFileInfo(PublishFolder() + "TemplateXML.xml").isFile());
 }
 
 TEST_F(PublishFlashTest, ImagesOfAnotherPhotoAreNeverTakenForOnesOwn)
@@ -251,8 +256,8 @@ TEST_F(PublishFlashTest, ImagesOfAnotherPhotoAreNeverTakenForOnesOwn)
     TImageObj &tall = AddPhoto(Picture("a/beach.jpg", 600, 800));
     project.Seting()->SetImgWidth(720);
     project.Seting()->SetImgHeight(540);
-    wide.SetOutFile(Home("TempImg/beach_OutPut(1).jpeg"));
-    tall.SetOutFile(Home("TempImg/beach_OutPut.jpeg"));
+    wide.SetOutFile(WorkFolder() + "beach_OutPut(1).jpeg");
+    tall.SetOutFile(WorkFolder() + "beach_OutPut.jpeg");
     RunPublish();
     EXPECT_EQ(QImageReader(wide.OutFile()).size(), QSize(720, 540));
     EXPECT_EQ(QImageReader(tall.OutFile()).size(), QSize(405, 540));
@@ -268,7 +273,7 @@ TEST_F(PublishFlashTest, ParallelPreparationGivesTheSerialResult)
     AddPhoto(dir.filePath("g/broken.jpg"));
 
     auto publishWith = [&](int threads) {
-        QDir(Home("TempImg")).removeRecursively();
+        DeleteFolder(WorkFolder());
         for (int i = 0; i < project.Images()->Count(); ++i)
             project.Images()->Items(i)->SetOutFile({});
         project.Seting()->SetImgWidth(0);
@@ -281,7 +286,7 @@ TEST_F(PublishFlashTest, ParallelPreparationGivesTheSerialResult)
     };
     const auto serial = publishWith(1);
     const auto parallel = publishWith(4);
-    EXPECT_EQ(std::get<0>(serial).value(3), Home("TempImg/one_OutPut(2).jpeg"));
+    EXPECT_EQ(std::get<0>(serial).value(3), WorkFolder() + "one_OutPut(2).jpeg");
     EXPECT_EQ(std::get<0>(serial).value(6), dir.filePath("g/broken.jpg"));
     EXPECT_EQ(std::get<0>(parallel), std::get<0>(serial));
     EXPECT_EQ(std::get<2>(parallel), std::get<2>(serial));
@@ -346,8 +351,8 @@ TEST_F(PublishFlashTest, CancelDuringStageTwoLeavesTheOutputUntouched)
     }
     EXPECT_EQ(receiver.reports.size(), 2u) << "stopped before the second photo";
     EXPECT_EQ(ReadTestFile(project.OutputPath()), "the previous gallery");
-    EXPECT_FALSE(QFileInfo::exists(Home("Temp/TempData.dat")));
-    const QStringList left = QDir(Home("TempImg")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(QFileInfo::exists(PublishFolder() + "TempData.dat"));
+    const QStringList left = QDir(WorkFolder()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_LE(left.size(), 1) << left.join(", ").toStdString() << ": no encodes left lying around";
 }
 
@@ -359,7 +364,7 @@ TEST_F(PublishFlashTest, MissingInputsFailWithTheirPaths)
         RunPublish();
         FAIL() << "a missing player must fail the publish";
     } catch (const AppError &error) {
-        EXPECT_EQ(error.message(), "File Not Found " + Home("Temp/FlashOutput.swf"));
+        EXPECT_EQ(error.message(), "File Not Found " + PublishFolder() + "FlashOutput.swf");
     }
     EXPECT_EQ(receiver.notices, QStringList{Home("libavformat-52.dll") + " do not exists."});
 

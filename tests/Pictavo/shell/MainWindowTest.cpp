@@ -23,7 +23,7 @@ class MainWindowTest : public ShellTest {};
 TEST_F(MainWindowTest, StartsWithTheProjectDefaultsAndLabels)
 {
     WriteTestFile(ProgramDir() + QStringLiteral("Res/Images/testPic1.jpeg"), "default 1");
-    WriteTestFile(ProgramDir() + QStringLiteral("images/testPic1.jpeg"), "old");
+    WriteTestFile(UserDataFolder() + QStringLiteral("images/testPic1.jpeg"), "old");
     WriteTestFile(ProgramDir() + QStringLiteral("libavcodec.dll"), "movie");
     TFrmmain &main = OpenWindow();
     const TSeting *seting = main.Project().Seting();
@@ -38,7 +38,7 @@ TEST_F(MainWindowTest, StartsWithTheProjectDefaultsAndLabels)
     EXPECT_EQ(templ->DragType(), st_Drag);
     EXPECT_EQ(templ->TemplateID(), 0);
     // The default preview images are copied over the preview folder, whatever its case.
-    EXPECT_EQ(ReadTestFile(ProgramDir() + QStringLiteral("images/testPic1.jpeg")), "default 1");
+    EXPECT_EQ(ReadTestFile(PreviewImagePath(1)), "default 1");
     EXPECT_EQ(control->Movie(), ProgramDir() + QStringLiteral("libavcodec.dll"));
     EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("LabImageCount"))->text(), QStringLiteral("0 photos"));
     EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("lblFileName"))->text(), QStringLiteral("Untitled"));
@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, StartsWithTheProjectDefaultsAndLabels)
 
 TEST_F(MainWindowTest, RecentFoldersFileIsUsedOnlyWithExactlyThreeLines)
 {
-    const QString file = ProgramDir() + QStringLiteral("TempData.dat");
+    const QString file = RecentFoldersFile();
     const QString working = DocumentsFolder() + QStringLiteral("/Vexasoft Lumivue/");
     const QStringList defaults{ProgramDir() + QStringLiteral("Res/images"), working, working};
     struct Case {
@@ -169,7 +169,7 @@ TEST_F(MainWindowTest, ClosingWritesTheRecentFoldersAndRemovesTheWorkFolder)
     main.show();
     EXPECT_TRUE(main.close());
     EXPECT_FALSE(QFileInfo::exists(WorkFolder()));
-    EXPECT_TRUE(ReadTestFile(ProgramDir() + QStringLiteral("TempData.dat")).startsWith("/photos\r\n"));
+    EXPECT_TRUE(ReadTestFile(RecentFoldersFile()).startsWith("/photos\r\n"));
     // Menu_Exit runs the same close query: with unsaved photos and Cancel, the window stays.
     TFrmmain &second = OpenWindow();
     LoadProgramLanguage();

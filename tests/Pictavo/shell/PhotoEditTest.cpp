@@ -286,20 +286,20 @@ TEST_F(PhotoEditTest, TheProgramPathStaysUnquotedInAFolderWithBlanksAndAFailedSt
     TFrmmain &main = OpenWithPhotos({QStringLiteral("one.png")});
 
     const TEditorCommandLine line = PhotoEditorCommandLine(HandOffFilePath(), main.NotifyEndpoint());
-    EXPECT_EQ(line.text, folder + QStringLiteral("Phototrim.exe --type=imagelist --srcListXML=\"") + folder
-                             + QStringLiteral("TempImg/TempEdit.xml\" --notifyHandle=lumivue-test-endpoint"));
+    EXPECT_EQ(line.text, folder + QStringLiteral("Phototrim.exe --type=imagelist --srcListXML=\"") + WorkFolder()
+                             + QStringLiteral("TempEdit.xml\" --notifyHandle=lumivue-test-endpoint"));
 
     Command(QStringLiteral("EditPhoto"), {QStringLiteral("0")});
     EXPECT_EQ(prompts.messages, QStringList({line.text + QStringLiteral(" run is failed!")}));
     EXPECT_EQ(prompts.captions, QStringList({ProductTitle()}));
     EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Error}));
     // The list was written and the new names stay assigned.
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("TempImg/TempEdit.xml")));
+    EXPECT_TRUE(QFileInfo::exists(WorkFolder() + QStringLiteral("TempEdit.xml")));
     EXPECT_FALSE(Photo(0).EditFile().isEmpty());
 
     InstallStandIn(folder);
     Command(QStringLiteral("EditPhoto"), {QStringLiteral("0")});
-    EXPECT_EQ(StandInArguments(folder).value(1), QStringLiteral("--srcListXML=") + folder + QStringLiteral("TempImg/TempEdit.xml"));
+    EXPECT_EQ(StandInArguments(folder).value(1), QStringLiteral("--srcListXML=") + WorkFolder() + QStringLiteral("TempEdit.xml"));
     EXPECT_EQ(prompts.messages.size(), 1);
 }
 

@@ -143,7 +143,7 @@ TEST_F(PhotoListTest, PicturesFromThePreviewFolderLeaveThePreviewImagesAlone)
 {
     TProjItem project;
     WriteTestFile(PreviewImagePath(1), "default");
-    const QString sample = ProgramDir() + QStringLiteral("Images/sample.png");
+    const QString sample = PreviewImagesFolder() + QStringLiteral("sample.png");
     QImage(100, 80, QImage::Format_RGB32).save(sample);
     ImportPhotos(project, {sample}, nullptr);
     EXPECT_EQ(project.Images()->Count(), 1);

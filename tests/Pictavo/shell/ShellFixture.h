@@ -7,6 +7,8 @@
 #include "UMain.h"
 #include "UMainFeatures.h"
 #include "ULanguage.h"
+#include "platform/FileLocations.h"
+#include "project/UPublicFunction.h"
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
 
@@ -98,6 +100,10 @@ protected:
         ASSERT_TRUE(m_root.isValid());
         qputenv("LUMIVUE_HOME", ProgramDir().toUtf8());
         qputenv("HOME", m_root.filePath(QStringLiteral("home")).toUtf8());
+        qputenv("XDG_DATA_HOME", m_root.filePath(QStringLiteral("data")).toUtf8());
+        // The work folders belong to the test process: each test starts with them empty.
+        DeleteFolder(WorkFolder());
+        DeleteFolder(PublishFolder());
         QDir().mkpath(ProgramDir());
         QDir().mkpath(m_root.filePath(QStringLiteral("home")));
         WriteTestFile(ProgramDir() + QStringLiteral("language/language.xml"),
@@ -114,6 +120,7 @@ protected:
         SetPrompts(nullptr);
         ReleaseLanguage();
         qunsetenv("LUMIVUE_HOME");
+        qunsetenv("XDG_DATA_HOME");
     }
 
     QString ProgramDir() const { return m_root.filePath(QStringLiteral("program")) + u'/'; }
