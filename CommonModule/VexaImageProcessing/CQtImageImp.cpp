@@ -65,7 +65,21 @@ QString FromUtf16(const char16_t *text)
     return QString::fromUtf16(text);
 }
 
-QFont MakeFont(const FontInfo &info)
+QPen OutlinePen(QRgb color, int style)
+{
+    QPen pen(QColor::fromRgba(color), 1.0);
+    switch (style) {
+    case kOutlineDotted: pen.setStyle(Qt::DotLine); break;
+    case kOutlineDashed: pen.setStyle(Qt::DashLine); break;
+    case kOutlineDashDot: pen.setStyle(Qt::DashDotLine); break;
+    default: pen.setStyle(Qt::SolidLine); break;
+    }
+    return pen;
+}
+
+} // namespace
+
+QFont MakeQtFont(const FontInfo &info)
 {
     const char16_t *end = std::find(std::begin(info.faceName), std::end(info.faceName), u'\0');
     const QString face = QString::fromUtf16(info.faceName, end - info.faceName);
@@ -83,20 +97,6 @@ QFont MakeFont(const FontInfo &info)
     font.setStrikeOut(info.style & VEXA_FONT_STRIKEOUT);
     return font;
 }
-
-QPen OutlinePen(QRgb color, int style)
-{
-    QPen pen(QColor::fromRgba(color), 1.0);
-    switch (style) {
-    case kOutlineDotted: pen.setStyle(Qt::DotLine); break;
-    case kOutlineDashed: pen.setStyle(Qt::DashLine); break;
-    case kOutlineDashDot: pen.setStyle(Qt::DashDotLine); break;
-    default: pen.setStyle(Qt::SolidLine); break;
-    }
-    return pen;
-}
-
-} // namespace
 
 CQtImageImp::CQtImageImp()
 {
@@ -255,7 +255,7 @@ bool CQtImageImp::DrawText(const char16_t *text, const FontInfo &font, float x, 
     if (!painter.begin(&m_bitmap))
         return false;
     const QString content = FromUtf16(text);
-    painter.setFont(MakeFont(font));
+    painter.setFont(MakeQtFont(font));
     painter.setPen(QColor(qRed(font.color), qGreen(font.color), qBlue(font.color),
                           font.alpha & 0xFF));
     const QRectF layout(x, y, kLayoutExtent, kLayoutExtent);
@@ -275,7 +275,7 @@ bool CQtImageImp::MeasureText(const char16_t *text, const FontInfo &font, float 
     if (!text || !width || !height || m_bitmap.isNull() || !(font.size > 0) ||
         !StartTextPlatform())
         return false;
-    const QFontMetricsF metrics(MakeFont(font), &m_bitmap);
+    const QFontMetricsF metrics(MakeQtFont(font), &m_bitmap);
     const QRectF box =
         metrics.boundingRect(QRectF(0, 0, kLayoutExtent, kLayoutExtent), kTextFlags, FromUtf16(text));
     *width = float(box.width());

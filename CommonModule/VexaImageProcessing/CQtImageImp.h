@@ -4,9 +4,14 @@
 
 #include "CVexaImage.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <vector>
+
+// The Qt font of a text style; a face that is not installed falls back to the generic
+// sans-serif family.
+QFont MakeQtFont(const FontInfo &info);
 
 class CQtImageImp final : public CVexaImageImp {
 public:

@@ -8,6 +8,7 @@
 #include "ImagingPlatform.h"
 #include "VexaImageProcessing.h"
 #include "XMLDocument.h"
+#include "view/CQtView.h"
 
 #include <algorithm>
 #include <exception>
@@ -47,13 +48,12 @@ std::u16string Text(const char16_t *text)
 VEXA_IMAGE_API EditHandle *VexaInitImageProcessing(NotifyCallback notify, void *userData,
                                                    void *parent, VexaLogCallback log)
 {
-    (void)parent; // the view takes a window once it has one
     SetImageLogSink(log);
     return Guarded<EditHandle *>(nullptr, [&] {
         StartImagingPlatform();
         auto handle = std::make_unique<EditHandle>();
         handle->notifier = CNotifier{notify, userData};
-        handle->view = std::make_unique<CVexaView>(handle->notifier);
+        handle->view = std::make_unique<CQtView>(handle->notifier, parent);
         handle->document = std::make_unique<CImageDocument>(handle->view.get());
         handle->view->SetDocument(handle->document.get());
         return handle.release();

@@ -1,6 +1,7 @@
 #include "ImageDocument.h"
 
 #include "CQtImageImp.h"
+#include "ScaledCopy.h"
 #include "VexaView.h"
 
 #include <QRectF>
@@ -283,6 +284,26 @@ QPointF CImageDocument::ShownToSource(QPointF shown) const
     return ShownToOutput(shown) + origin;
 }
 
+QPointF CImageDocument::SourceToShown(QPointF source) const
+{
+    if (!m_source)
+        return source;
+    const double width = m_source->Imp()->GetWidth() * m_crop.width;
+    const double height = m_source->Imp()->GetHeight() * m_crop.height;
+    QPointF p = source - QPointF(int(m_crop.x * m_source->Imp()->GetWidth()),
+                                 int(m_crop.y * m_source->Imp()->GetHeight()));
+    if (m_flipFlags & kFlipHorizontal)
+        p.setX(width - p.x());
+    if (m_flipFlags & kFlipVertical)
+        p.setY(height - p.y());
+    switch (m_rotation) {
+    case kRotateCounterClockwise: return QPointF(p.y(), width - p.x());
+    case kRotateHalf: return QPointF(width - p.x(), height - p.y());
+    case kRotateClockwise: return QPointF(height - p.y(), p.x());
+    default: return p;
+    }
+}
+
 VexaRect CImageDocument::SetCrop(VexaRect rect, bool relative)
 {
     const VexaRect previous = m_crop;
@@ -398,6 +419,28 @@ int CImageDocument::AppendLayer(const CTextLayer &layer)
     const int id = m_texts.Append(layer);
     Changed();
     return id;
+}
+
+void CImageDocument::InsertLayer(size_t index, const CTextLayer &layer)
+{
+    m_texts.Insert(index, layer);
+    Changed();
+}
+
+CVexaImageImp *CImageDocument::EffectThumbnail()
+{
+    if (!m_effectThumbnail) {
+        CVexaImageImp *from = m_effect ? m_effect->Imp() : Source();
+        if (!from)
+            return nullptr;
+        auto *picture = dynamic_cast<CQtImageImp *>(from);
+        if (!picture)
+            return nullptr;
+        const QSize size(picture->GetWidth(), picture->GetHeight());
+        if (auto copy = ScaledCopy(*picture, QSize(kEffectThumbnailWidth, kEffectThumbnailHeight), size))
+            m_effectThumbnail = std::make_unique<CVexaImage>(std::move(copy));
+    }
+    return m_effectThumbnail ? m_effectThumbnail->Imp() : nullptr;
 }
 
 std::optional<CTextLayer> CImageDocument::RemoveLayer(int id)

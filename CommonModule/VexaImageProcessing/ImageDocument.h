@@ -42,6 +42,8 @@ private:
 };
 
 constexpr VexaRect kWholePicture{0, 0, 1, 1};
+// The size of the effect browser's thumbnails.
+constexpr int kEffectThumbnailWidth = 152, kEffectThumbnailHeight = 114;
 
 class CImageDocument {
 public:
@@ -95,6 +97,9 @@ public:
 
     // A point of the shown picture (pixels) in source-picture pixels.
     QPointF ShownToSource(QPointF shown) const;
+    // A point in source-picture pixels on the shown picture, as the compose draws it (the crop
+    // origin in whole pixels, then the flips, then the turn).
+    QPointF SourceToShown(QPointF source) const;
     // The id of the first layer under a point of the shown picture, -1 for none.
     int HitTest(QPointF shown) const;
     // Places a new layer whose caption's top-left corner is at `shown` (shown-picture pixels) so
@@ -102,8 +107,14 @@ public:
     int AddNewLayer(CTextLayer layer, QPointF shown);
     // Appends a copy of a layer (keeping its id) and recomposes. Returns the id.
     int AppendLayer(const CTextLayer &layer);
+    // Puts a layer back at its place in the drawing order and recomposes.
+    void InsertLayer(size_t index, const CTextLayer &layer);
     // Removes a layer and recomposes; nothing when there is no such layer.
     std::optional<CTextLayer> RemoveLayer(int id);
+
+    // The 152 x 114 copy of the effect image (or the source) for the effect browser, made when
+    // first asked for; null without a picture.
+    CVexaImageImp *EffectThumbnail();
 
     // Saves the shown picture without selection frames at quality 80.
     bool SavePicture(const std::u16string &path, int outType);

@@ -63,6 +63,23 @@ int CTextList::Append(CTextLayer layer)
     return m_layers.back().id;
 }
 
+int CTextList::Insert(size_t index, CTextLayer layer)
+{
+    if (layer.id == -1)
+        return Append(std::move(layer));
+    const int id = layer.id;
+    m_layers.insert(m_layers.begin() + std::ptrdiff_t(std::min(index, m_layers.size())),
+                    std::move(layer));
+    return id;
+}
+
+size_t CTextList::IndexOf(int id) const
+{
+    const auto it = std::find_if(m_layers.begin(), m_layers.end(),
+                                 [id](const CTextLayer &layer) { return layer.id == id; });
+    return size_t(it - m_layers.begin());
+}
+
 std::optional<CTextLayer> CTextList::Remove(int id)
 {
     const auto it = std::find_if(m_layers.begin(), m_layers.end(),

@@ -43,6 +43,11 @@ public:
     // Appends a copy; a layer without an id gets the next one from the running count.
     // Returns the id of the appended layer.
     int Append(CTextLayer layer);
+    // Puts a layer that has an id back at a place in the drawing order (the end when the place
+    // is past it). Returns its id.
+    int Insert(size_t index, CTextLayer layer);
+    // The place of a layer in the drawing order, or the list's length when it is not there.
+    size_t IndexOf(int id) const;
     // Takes the layer with that id out of the list; nothing when there is none.
     std::optional<CTextLayer> Remove(int id);
     CTextLayer *Find(int id);

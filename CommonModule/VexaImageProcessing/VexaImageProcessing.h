@@ -73,8 +73,11 @@ typedef struct EditHandle EditHandle;
 
 /* Codes of the notification callback. */
 enum {
-    VEXA_NOTIFY_CROP = 101,      /* crop selection: packed rectangle; INT64_MIN committed, INT64_MAX cleared */
-    VEXA_NOTIFY_EFFECT = 120,    /* effect browser pick (see VexaBeginEffect) */
+    VEXA_NOTIFY_CROP = 101,      /* crop selection: packed rectangle (below); INT64_MIN committed
+                                  * with Enter or a double-click, INT64_MAX cleared with Escape */
+    VEXA_NOTIFY_EFFECT = 120,    /* effect browser pick: 0 nothing picked (or the browser opened);
+                                  * INT64_MIN committed by a double-click; otherwise see
+                                  * VexaPickedEffect */
     VEXA_NOTIFY_CAN_REDO = 130,  /* after every push, undo or redo: 1 when a redo is possible, else 0 */
     VEXA_NOTIFY_CAN_UNDO = 140,  /* after every push, undo or redo: 1 when an undo is possible, else 0 */
     VEXA_NOTIFY_TEXT_SEL = 150   /* text selection: address of a FontInfo copy valid during the call;
@@ -85,6 +88,38 @@ enum {
  * userData given to VexaInitImageProcessing. */
 typedef void (*NotifyCallback)(int32_t code, int64_t value, void *userData);
 
+/* The crop selection of VEXA_NOTIFY_CROP while it is dragged, in pixels of the picture as shown:
+ * x in bits 48..63, y in bits 32..47, width in bits 16..31, height in bits 0..15. A field above
+ * 65535 spills into the next one, so hosts of such pictures should read the selection with
+ * VexaSetCrop instead. */
+#define VEXA_CROP_X(value) ((int32_t)(((uint64_t)(value) >> 48) & 0xFFFF))
+#define VEXA_CROP_Y(value) ((int32_t)(((uint64_t)(value) >> 32) & 0xFFFF))
+#define VEXA_CROP_WIDTH(value) ((int32_t)(((uint64_t)(value) >> 16) & 0xFFFF))
+#define VEXA_CROP_HEIGHT(value) ((int32_t)((uint64_t)(value) & 0xFFFF))
+
+/* The effect browser's current effect: the effect id (-1 none) and its three parameter values.
+ * It belongs to the context and stays valid until VexaDeinitImageProcessing; later picks and
+ * previews change its contents. */
+typedef struct VexaEffectRecord {
+    int32_t id;
+    int32_t values[3];
+} VexaEffectRecord;
+
+/* A VEXA_NOTIFY_EFFECT value of a pick (neither 0 nor INT64_MIN) packs two things into 64 bits.
+ * The low 32 bits are the number of parameters of the picked effect: non-zero exactly when it
+ * has parameters. The high 32 bits are the address of the current effect record shifted right
+ * by 16: the record is VEXA_EFFECT_RECORD_ALIGNMENT-aligned and lies below 2^48, as every
+ * user-space address on 64-bit Linux does, so no bit is lost. VexaPickedEffect undoes it. */
+#define VEXA_EFFECT_RECORD_ALIGNMENT 65536
+static inline const VexaEffectRecord *VexaPickedEffect(int64_t value)
+{
+    return (const VexaEffectRecord *)(uintptr_t)(((uint64_t)value >> 32) << 16);
+}
+static inline int32_t VexaPickedEffectParameterCount(int64_t value)
+{
+    return (int32_t)((uint64_t)value & 0xFFFFFFFFu);
+}
+
 /* A rectangle in fractions (0..1) of a picture's width and height. */
 typedef struct VexaRect {
     double x, y, width, height;
@@ -93,7 +128,19 @@ typedef struct VexaRect {
 /* Creates an editing context with an empty document. `log` becomes the process-wide log sink,
  * replacing any earlier one (null drops every line). `parent` is the host's window (a QWidget*)
  * or null; without a window every function still works on the document, nothing is drawn.
- * Returns null only when the context cannot be made. */
+ * Returns null only when the context cannot be made.
+ *
+ * With a parent, the host runs a QApplication and the context makes its editing view: a child
+ * widget of `parent` with the object name "Image Processing Class", filling the parent (call
+ * VexaResizeImageCanvas when the parent's size changes). It shows the picture at the zoom with
+ * scroll bars and takes the mouse and keys: crop selections in crop mode (drag a new rectangle,
+ * its edges or its inside; Enter or a double-click crops, Escape clears), texts (click to place
+ * one while placing, type, Enter ends and Ctrl+Enter starts a new line, Escape drops the entry;
+ * click or Ctrl+click selects, dragging moves, a double-click in text mode edits a text again),
+ * dragging the picture when it is larger than the view, Backspace and Delete delete the selected
+ * texts, Ctrl+Z undoes and Ctrl+R redoes, and the effect browser's picks and double-click. When
+ * the view cannot be made, "Create Windows Error Code: %d" is logged (1: the application is not
+ * a QApplication; 2: `parent` is not a QWidget) and the context works without a window. */
 VEXA_IMAGE_API EditHandle *VexaInitImageProcessing(NotifyCallback notify, void *userData,
                                                    void *parent, VexaLogCallback log);
 

@@ -1,8 +1,8 @@
 // VexaSetImageSize: a picture file shrunk to fit a box and written in a chosen format.
 
 #include "CQtImageImp.h"
-#include "ImageLog.h"
 #include "PictureFile.h"
+#include "ScaledCopy.h"
 #include "VexaImageProcessing.h"
 
 #include <QString>
@@ -26,33 +26,6 @@ QSize FitToBox(long long width, long long height, long long maxWidth, long long 
     if (width * maxHeight > height * maxWidth)
         return QSize(int(maxWidth), int(height * maxWidth / width));
     return QSize(int(width * maxHeight / height), int(maxHeight));
-}
-
-// A copy of source in a new transparent image of the given size, scaled to fill it along one
-// axis and centred along the other.
-std::unique_ptr<CQtImageImp> ScaledCopy(CQtImageImp &source, QSize size, QSize sourceSize)
-{
-    auto copy = std::make_unique<CQtImageImp>();
-    if (!copy->Create(size.width(), size.height(), kPixelFormatARGB32)) {
-        ImageLog("error size: %dx%d", size.width(), size.height());
-        return nullptr;
-    }
-    const double w = sourceSize.width(), h = sourceSize.height();
-    const double boxWidth = size.width(), boxHeight = size.height();
-    VexaRectF dest{};
-    if (w * boxHeight < h * boxWidth) {
-        dest.height = boxHeight;
-        dest.width = w * boxHeight / h;
-        dest.x = (boxWidth - dest.width) / 2;
-    } else {
-        dest.width = boxWidth;
-        dest.height = h * boxWidth / w;
-        dest.y = (boxHeight - dest.height) / 2;
-    }
-    const VexaRectF whole{0, 0, double(source.GetWidth()), double(source.GetHeight())};
-    if (!copy->DrawImageRect(&source, dest, whole, kInterpolationBicubic))
-        return nullptr;
-    return copy;
 }
 
 int32_t SetImageSize(const char16_t *sourcePath, const char16_t *destPath, int maxWidth,

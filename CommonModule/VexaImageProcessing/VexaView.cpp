@@ -4,6 +4,7 @@
 #include "TextCommands.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace {
 
@@ -20,6 +21,18 @@ bool IsEmptySelection(const QRectF &rect)
 }
 
 } // namespace
+
+static_assert(sizeof(VexaEffectRecord) == sizeof(EffectParams) &&
+              offsetof(VexaEffectRecord, values) == offsetof(EffectParams, param1));
+
+int64_t EffectPickValue(const EffectParams *record, int parameterCount)
+{
+    const auto address = uint64_t(reinterpret_cast<uintptr_t>(record));
+    // The record's alignment leaves the low 16 bits free and user space ends below 2^48, so
+    // the address shifted right by 16 fits the high word whole.
+    const uint64_t high = address >> 16;
+    return int64_t(high << 32 | uint32_t(parameterCount));
+}
 
 void CNotifier::Send(int32_t code, int64_t value) const
 {
@@ -259,10 +272,15 @@ void CVexaView::CommitEntry()
         }
         Push(std::move(command));
         Notify(VEXA_NOTIFY_TEXT_SEL, kNotifyCleared);
-    } else if (m_pending) {
-        // An entry emptied while re-editing puts the layer back as it was.
-        m_document->AppendLayer(*m_pending);
+        m_pending.reset();
     }
+    CancelEntry(); // an entry emptied while re-editing puts the layer back as it was
+}
+
+void CVexaView::CancelEntry()
+{
+    if (m_pending)
+        m_document->InsertLayer(m_pendingIndex, *m_pending);
     m_pending.reset();
     HideEntry();
     m_placing = false;

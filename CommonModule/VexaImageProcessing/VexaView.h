@@ -27,6 +27,15 @@ struct CNotifier {
 constexpr int64_t kNotifyCommitted = std::numeric_limits<int64_t>::min();
 constexpr int64_t kNotifyCleared = std::numeric_limits<int64_t>::max();
 
+// The browser's current effect record lives on its own 64 KiB-aligned block, so that the effect
+// notification can carry its address in 32 bits (VexaPickedEffect in the public header).
+struct alignas(VEXA_EFFECT_RECORD_ALIGNMENT) CEffectRecordSlot {
+    EffectParams record{-1, 0, 0, 0};
+};
+// The effect notification's value for a picked record: its address in the high word, the
+// number of parameters of the picked effect in the low word.
+int64_t EffectPickValue(const EffectParams *record, int parameterCount);
+
 class CVexaView {
 public:
     enum Mode { kModeNone = 0, kModeCrop = 1, kModeText = 2, kModeEffect = 3 };
@@ -47,7 +56,7 @@ public:
     // The view's size; 0 x 0 takes the parent's client size.
     virtual bool ResizeCanvas(int width, int height);
     // Clamps the zoom to 0.08 .. 32 and applies it; returns it.
-    double SetZoom(double zoom);
+    virtual double SetZoom(double zoom);
     // Fits the shown picture into the view; returns the zoom used.
     double AutoZoom();
 
@@ -112,6 +121,8 @@ protected:
 
     // Ends an open text entry, adding its text as a layer (or the re-edited layer back).
     void CommitEntry();
+    // Ends an open text entry without adding anything; a re-edited layer goes back unchanged.
+    void CancelEntry();
     // A view point in shown-picture pixels.
     QPointF ViewToShown(QPointF point) const;
     void Notify(int32_t code, int64_t value) const { m_notifier.Send(code, value); }
@@ -121,7 +132,8 @@ protected:
     CImageDocument *m_document = nullptr;
     CCommandHistory m_history;
     CEffectInfoList m_effects;
-    EffectParams m_effect{-1, 0, 0, 0}; // the current effect record of the browser
+    std::unique_ptr<CEffectRecordSlot> m_effectSlot = std::make_unique<CEffectRecordSlot>();
+    EffectParams &m_effect = m_effectSlot->record; // the current effect record of the browser
     int m_mode = kModeNone;
     FontInfo m_font = DefaultFontInfo();
     double m_zoom = 1.0;
@@ -132,4 +144,5 @@ protected:
     bool m_placing = false;    // a click places a new text
     bool m_entryShown = false; // the entry box is open
     std::optional<CTextLayer> m_pending; // a layer taken out for re-editing
+    size_t m_pendingIndex = 0;           // its place in the drawing order
 };
