@@ -40,6 +40,7 @@ public:
     {
         host.resize(hostSize);
         host.show();
+        QApplication::setActiveWindow(&host);
         handle = VexaInitImageProcessing(&ViewContext::Record, this, &host, nullptr);
         window = host.findChild<QWidget *>(QStringLiteral("Image Processing Class"));
     }
