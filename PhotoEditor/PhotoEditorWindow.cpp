@@ -391,12 +391,6 @@ void TPhotoEditorWindow::ToolToggled(QAction *action, bool on)
     }
     panel->Begin();
     m_panels->setCurrentWidget(panel);
-    // Plain letters belong to the caption being typed while the text tool is on.
-    for (QAction *tool : m_tools->actions())
-        tool->setShortcutContext(action == m_commands[QStringLiteral("text")] ? Qt::WidgetShortcut : Qt::WindowShortcut);
-    for (const char *name : {"rotateLeft", "rotateRight", "flipHorizontal", "flipVertical"})
-        m_commands[QString::fromLatin1(name)]->setShortcutContext(
-            action == m_commands[QStringLiteral("text")] ? Qt::WidgetShortcut : Qt::WindowShortcut);
     if (QWidget *view = m_context.View())
         view->setFocus();
 }
@@ -407,8 +401,6 @@ void TPhotoEditorWindow::ToolFinished()
         const QSignalBlocker block(active);
         active->setChecked(false);
     }
-    for (QAction *action : actions())
-        action->setShortcutContext(Qt::WindowShortcut);
     m_panels->setCurrentIndex(0);
     ShowPhotoState();
 }

@@ -1,0 +1,163 @@
+// The photo editor end to end: a hand-off file of two photos, the editor driven through its
+// widgets and the library's view to crop, turn, write a caption and apply "Sepia", then save.
+// The picture and its edit script land where the hand-off file says, the script rebuilds the
+// same edit in the library, and the gallery maker's endpoint hears of the save. Finally the
+// program itself, Phototrim.exe, starts on such a list.
+
+#include "EditorFixture.h"
+#include "ToolPanels.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QToolButton>
+
+namespace {
+
+void mouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void click(QWidget *widget, QPoint at)
+{
+    mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void drag(QWidget *widget, QPoint from, QPoint to)
+{
+    mouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        mouse(widget, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    mouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void key(QWidget *widget, int code, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        key(widget, c.toUpper().unicode(), QString(c));
+}
+
+void press(TPhotoEditorWindow &editor, const char *command)
+{
+    auto *button = editor.findChild<QToolButton *>(QString::fromLatin1(command) + QStringLiteral("Button"));
+    ASSERT_TRUE(button) << command;
+    button->click();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(EditorTest, CropTurnCaptionAndSepiaAreSavedAndReported)
+{
+    const QString first = MakePicture(QStringLiteral("first.png"), 400, 300, QColor(40, 120, 220));
+    const QString second = MakePicture(QStringLiteral("second.png"), 300, 200, Qt::yellow);
+    const QString copy = Dir() + QStringLiteral("TempImg/second_edt.jpeg");
+    const QString script = Dir() + QStringLiteral("TempImg/second_edt.xml");
+    const QString list = WriteHandOff(1, {{31, "image", first, Dir() + "TempImg/first_edt.jpeg"}, {32, "image", second, copy}});
+    TPhotoEditorWindow &editor = OpenEditor({list, Listen(), {}, {}});
+    QCoreApplication::processEvents();
+    QWidget *view = editor.Context().View();
+    ASSERT_TRUE(view);
+    const QPoint centre = view->rect().center();
+
+    // Crop: a rectangle dragged from outside the picture's top-left corner to the view's centre
+    // keeps the picture's top-left quarter; Enter applies it.
+    press(editor, "crop");
+    drag(view, QPoint(2, 2), centre);
+    ASSERT_TRUE(editor.findChild<QAbstractButton *>(QStringLiteral("applyCrop"))->isEnabled());
+    key(view, Qt::Key_Return);
+    EXPECT_FALSE(editor.Command(QStringLiteral("crop"))->isChecked());
+    ASSERT_TRUE(VexaCanRestoreCrop(editor.Context().Handle()));
+    int32_t width = 0, height = 0;
+    VexaGetImageSize(&width, &height, editor.Context().Handle());
+    EXPECT_NEAR(width, 150, 3);
+    EXPECT_NEAR(height, 100, 3);
+
+    press(editor, "rotateRight");
+
+    // A caption: placed with a click, typed into the view's entry box, ended with Enter.
+    press(editor, "text");
+    click(view, view->rect().center());
+    auto *entry = view->findChild<QPlainTextEdit *>();
+    ASSERT_TRUE(entry && entry->isVisible());
+    type(entry, QStringLiteral("Hello"));
+    key(entry, Qt::Key_Return);
+    EXPECT_FALSE(entry->isVisible());
+    press(editor, "text"); // the tool off again
+
+    // Sepia, picked in the effect browser (None, Gray, Invert, Brightness, Contrast, Gamma,
+    // Sepia: the seventh cell) and applied.
+    press(editor, "effects");
+    const int columns = std::max(1, (view->width() - 20) / 160);
+    click(view, QPoint((6 % columns) * 160 + 80, (6 / columns) * 140 + 60));
+    auto *apply = editor.findChild<QAbstractButton *>(QStringLiteral("applyEffect"));
+    ASSERT_TRUE(apply->isEnabled());
+    apply->click();
+    EXPECT_TRUE(VexaCanRestoreEffect(editor.Context().Handle()));
+
+    press(editor, "save");
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+
+    // The picture: cropped to 150 x 100, then turned.
+    const QImage saved(copy);
+    EXPECT_NEAR(saved.width(), 100, 3);
+    EXPECT_NEAR(saved.height(), 150, 3);
+
+    // The script names the same edit, and the library rebuilds it.
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(QFile::encodeName(script).constData()));
+    const pugi::xml_node edit = document.child("ImageProcess").child("Document");
+    EXPECT_EQ(QString::fromUtf8(edit.attribute("outpath").value()), copy);
+    EXPECT_NEAR(edit.child("Crop").child("x").text().as_double(), 0.0, 0.02);
+    EXPECT_NEAR(edit.child("Crop").child("w").text().as_double(), 0.5, 0.02);
+    EXPECT_NEAR(edit.child("Crop").child("h").text().as_double(), 0.5, 0.02);
+    EXPECT_STREQ(edit.child("Rotate").text().get(), "3");
+    EXPECT_STREQ(edit.child("TextList").child("Text").child("Caption").text().get(), "Hello");
+    EXPECT_EQ(edit.child("FilterList").child("Filter").attribute("id").as_int(), 5);
+
+    EditHandle *rebuilt = VexaInitImageProcessing(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(VexaLoadFromXML(reinterpret_cast<const char16_t *>(script.utf16()), rebuilt), 1);
+    EXPECT_TRUE(VexaCanRestoreCrop(rebuilt));
+    EXPECT_TRUE(VexaCanRestoreRotate(rebuilt));
+    EXPECT_TRUE(VexaCanRestoreEffect(rebuilt));
+    VexaGetImageSize(&width, &height, rebuilt);
+    EXPECT_NEAR(width, 150, 3);
+    VexaDeinitImageProcessing(rebuilt);
+
+    WaitForMessages(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, quint32(0x5F4));
+    EXPECT_EQ(received[0].wParam, 1);
+    EXPECT_EQ(received[0].lParam, 32);
+}
+
+TEST_F(EditorTest, ThePhotoEditorProgramStartsOnAHandOffList)
+{
+    const QString photo = MakePicture(QStringLiteral("p.png"), 80, 60, Qt::red);
+    const QString list = WriteHandOff(0, {{1, "image", photo, Dir() + "TempImg/p_edt.jpeg"}});
+    QProcess editor;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    editor.setProcessEnvironment(environment);
+    editor.start(QStringLiteral(LUMIVUE_PROGRAM_DIR "/Phototrim.exe"),
+                 {QStringLiteral("--type=imagelist"), QStringLiteral("--srcListXML=") + list,
+                  QStringLiteral("--notifyHandle=lumivue-nobody-listens")});
+    ASSERT_TRUE(editor.waitForStarted(10000));
+    // Running with its window up: still there a moment later, and ending when asked to.
+    EXPECT_FALSE(editor.waitForFinished(1500)) << editor.readAllStandardError().constData();
+    editor.terminate();
+    EXPECT_TRUE(editor.waitForFinished(10000));
+}
