@@ -19,7 +19,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -222,14 +221,6 @@ void TPhotoEditorWindow::BuildToolBar()
     const QStringList names = {"open", "save", "saveAndNext", "", "undo", "redo", "", "crop", "rotateLeft", "rotateRight",
                                "flipHorizontal", "flipVertical", "", "text", "effects", "", "zoomFit", "zoomActual",
                                "zoomIn", "zoomOut"};
-    const QMap<QString, QString> shortNames = {{"open", tr("Open")},       {"save", tr("Save")},
-                                               {"saveAndNext", tr("Save && Next")}, {"undo", tr("Undo")},
-                                               {"redo", tr("Redo")},       {"crop", tr("Crop")},
-                                               {"rotateLeft", tr("⟲ Left")}, {"rotateRight", tr("⟳ Right")},
-                                               {"flipHorizontal", tr("⇆ Flip")}, {"flipVertical", tr("⇅ Flip")},
-                                               {"text", tr("Text")},       {"effects", tr("Effects")},
-                                               {"zoomFit", tr("Fit")},     {"zoomActual", tr("100 %")},
-                                               {"zoomIn", tr("+")},        {"zoomOut", tr("−")}};
     for (const QString &name : names) {
         if (name.isEmpty()) {
             bar->addSeparator();
@@ -237,10 +228,7 @@ void TPhotoEditorWindow::BuildToolBar()
         }
         QAction *action = m_commands.value(name);
         bar->addAction(action);
-        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action))) {
-            button->setText(shortNames.value(name));
-            button->setObjectName(name + QStringLiteral("Button"));
-        }
+        bar->widgetForAction(action)->setObjectName(name + QStringLiteral("Button"));
     }
 }
 
