@@ -1,8 +1,6 @@
 #include "EditContext.h"
 
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QWidget>
 #include <cstdio>
 #include <limits>
@@ -63,8 +61,6 @@ bool TEditContext::Open(const TEditPhoto &photo)
         VexaSetOutSettings(wide(photo.desFile), wide(photo.scriptFile), VEXA_OUT_JPEG, m_handle);
         loaded = VexaLoadImage(wide(photo.srcFile), m_handle) == 1;
     }
-    if (loaded)
-        VexaAutoSizeImage(m_handle);
     return loaded;
 }
 

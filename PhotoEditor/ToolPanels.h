@@ -65,8 +65,6 @@ public:
     // Arms the placing of a new text: the next click on the photo opens the entry.
     void AddText();
 
-    QComboBox *FontFamily() const { return m_family; }
-    QSpinBox *FontSize() const { return m_size; }
     QSlider *Opacity() const { return m_opacity; }
 
 private:

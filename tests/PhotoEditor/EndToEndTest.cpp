@@ -96,7 +96,20 @@ TEST_F(EditorTest, CropTurnCaptionAndSepiaAreSavedAndReported)
     type(entry, QStringLiteral("Hello"));
     key(entry, Qt::Key_Return);
     EXPECT_FALSE(entry->isVisible());
+    // The new caption is selected: dragging the opacity slider fades it in one undoable step.
+    for (const int alpha : {230, 200, 170, 140})
+        editor.TextPanel()->Opacity()->setValue(alpha);
     press(editor, "text"); // the tool off again
+
+    // Crop, turn, caption and fade: four steps back and four forward again.
+    int steps = 0;
+    for (; editor.Command(QStringLiteral("undo"))->isEnabled() && steps < 10; ++steps)
+        editor.Command(QStringLiteral("undo"))->trigger();
+    EXPECT_EQ(steps, 4);
+    EXPECT_FALSE(VexaCanRestoreCrop(editor.Context().Handle()));
+    for (int i = 0; i < steps; ++i)
+        editor.Command(QStringLiteral("redo"))->trigger();
+    EXPECT_FALSE(editor.Command(QStringLiteral("redo"))->isEnabled());
 
     // Sepia, picked in the effect browser (None, Gray, Invert, Brightness, Contrast, Gamma,
     // Sepia: the seventh cell) and applied.
@@ -125,7 +138,9 @@ TEST_F(EditorTest, CropTurnCaptionAndSepiaAreSavedAndReported)
     EXPECT_NEAR(edit.child("Crop").child("w").text().as_double(), 0.5, 0.02);
     EXPECT_NEAR(edit.child("Crop").child("h").text().as_double(), 0.5, 0.02);
     EXPECT_STREQ(edit.child("Rotate").text().get(), "3");
-    EXPECT_STREQ(edit.child("TextList").child("Text").child("Caption").text().get(), "Hello");
+    const pugi::xml_node text = edit.child("TextList").child("Text");
+    EXPECT_STREQ(text.child("Caption").text().get(), "Hello");
+    EXPECT_EQ(text.child("Font").attribute("alpha").as_int(), 140);
     EXPECT_EQ(edit.child("FilterList").child("Filter").attribute("id").as_int(), 5);
 
     EditHandle *rebuilt = VexaInitImageProcessing(nullptr, nullptr, nullptr, nullptr);
