@@ -6,50 +6,15 @@
 
 #include "EditorFixture.h"
 #include "ToolPanels.h"
+#include "WidgetInput.h"
 
 #include <QAbstractButton>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSlider>
 #include <QToolButton>
 
 namespace {
-
-void mouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-void click(QWidget *widget, QPoint at)
-{
-    mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
-}
-
-void drag(QWidget *widget, QPoint from, QPoint to)
-{
-    mouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        mouse(widget, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
-    mouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
-}
-
-void key(QWidget *widget, int code, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
-void type(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        key(widget, c.toUpper().unicode(), QString(c));
-}
 
 void press(TPhotoEditorWindow &editor, const char *command)
 {
@@ -77,9 +42,9 @@ TEST_F(EditorTest, CropTurnCaptionAndSepiaAreSavedAndReported)
     // Crop: a rectangle dragged from outside the picture's top-left corner to the view's centre
     // keeps the picture's top-left quarter; Enter applies it.
     press(editor, "crop");
-    drag(view, QPoint(2, 2), centre);
+    Drag(view, QPoint(2, 2), centre);
     ASSERT_TRUE(editor.findChild<QAbstractButton *>(QStringLiteral("applyCrop"))->isEnabled());
-    key(view, Qt::Key_Return);
+    Key(view, Qt::Key_Return);
     EXPECT_FALSE(editor.Command(QStringLiteral("crop"))->isChecked());
     ASSERT_TRUE(VexaCanRestoreCrop(editor.Context().Handle()));
     int32_t width = 0, height = 0;
@@ -91,11 +56,11 @@ TEST_F(EditorTest, CropTurnCaptionAndSepiaAreSavedAndReported)
 
     // A caption: placed with a click, typed into the view's entry box, ended with Enter.
     press(editor, "text");
-    click(view, view->rect().center());
+    Click(view, view->rect().center());
     auto *entry = view->findChild<QPlainTextEdit *>();
     ASSERT_TRUE(entry && entry->isVisible());
-    type(entry, QStringLiteral("Hello"));
-    key(entry, Qt::Key_Return);
+    Type(entry, QStringLiteral("Hello"));
+    Key(entry, Qt::Key_Return);
     EXPECT_FALSE(entry->isVisible());
     // The new caption is selected: dragging the opacity slider fades it in one undoable step.
     for (const int alpha : {230, 200, 170, 140})
@@ -116,7 +81,7 @@ TEST_F(EditorTest, CropTurnCaptionAndSepiaAreSavedAndReported)
     // Sepia: the seventh cell) and applied.
     press(editor, "effects");
     const int columns = std::max(1, (view->width() - 20) / 160);
-    click(view, QPoint((6 % columns) * 160 + 80, (6 / columns) * 140 + 60));
+    Click(view, QPoint((6 % columns) * 160 + 80, (6 / columns) * 140 + 60));
     auto *apply = editor.findChild<QAbstractButton *>(QStringLiteral("applyEffect"));
     ASSERT_TRUE(apply->isEnabled());
     apply->click();

@@ -5,6 +5,7 @@
 // with a window manager, LUMIVUE_HOME naming a program folder:
 //   PhotoEditShots out-folder photo1.jpg photo2.jpg ...
 
+#include "ChosenPhotos.h"
 #include "EditorOptions.h"
 #include "PhotoEditorWindow.h"
 #include "ShockwaveEx.h"
@@ -14,15 +15,12 @@
 #include "ParseFlashFunc.h"
 #include "platform/DefaultErrorHandler.h"
 #include "platform/Desktop.h"
-#include "platform/Prompts.h"
 #include "platform/QuickFlashPlayer.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowMessages.h"
+#include "WidgetInput.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -33,21 +31,6 @@
 #include <memory>
 
 namespace {
-
-class ChosenPhotos final : public TPrompts {
-public:
-    explicit ChosenPhotos(QStringList photos) : m_photos(std::move(photos)) {}
-    PromptAnswer Message(QWidget *, const QString &text, const QString &, PromptButtons, PromptIcon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return PromptAnswer::Ok;
-    }
-    QStringList OpenFiles(QWidget *, const FileDialogRequest &) override { return m_photos; }
-    QString SaveFile(QWidget *, const FileDialogRequest &) override { return {}; }
-
-private:
-    QStringList m_photos;
-};
 
 // Starts the photo editor in this process instead of the program.
 class InProcessEditor final : public TDesktop {
@@ -68,46 +51,18 @@ public:
     std::unique_ptr<TPhotoEditorWindow> editor;
 };
 
-void settle(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void mouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-void click(QWidget *widget, QPoint at)
-{
-    mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    mouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
-}
-
-void key(QWidget *widget, int code, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
 void press(TPhotoEditorWindow &editor, const char *command)
 {
     if (auto *button = editor.findChild<QToolButton *>(QString::fromLatin1(command) + QStringLiteral("Button")))
         button->click();
-    settle(300);
+    Settle(300);
 }
 
 bool shoot(QWidget &window, const QString &path)
 {
     window.raise();
     window.activateWindow();
-    settle(800);
+    Settle(800);
     const QPixmap shot = window.screen()->grabWindow(0).copy(window.frameGeometry());
     if (!shot.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -129,7 +84,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString out = arguments[0] + u'/';
-    ChosenPhotos prompts(arguments.mid(1));
+    TChosenPhotos prompts(arguments.mid(1));
     SetPrompts(&prompts);
     InProcessEditor desktop;
     SetDesktop(&desktop);
@@ -143,24 +98,19 @@ int main(int argc, char **argv)
     QObject::connect(&channel, &TInstanceChannel::messageReceived, &window,
                      [&window](const InstanceMessage &message) { window.HandleInstanceMessage(message); });
     window.show();
-    settle(1500);
+    Settle(1500);
     auto &player = static_cast<TQuickFlashPlayer &>(window.FlashControl()->Player());
     QQuickItem *add = player.RootItem() ? player.RootItem()->findChild<QQuickItem *>(QStringLiteral("addPhotos")) : nullptr;
     if (!add) {
         std::fprintf(stderr, "the editor UI did not load\n");
         return 1;
     }
-    const QPointF at = add->mapToScene(QPointF(add->width() / 2, add->height() / 2));
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, player.Widget()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(player.Widget(), &event);
-    }
-    settle(2500);
+    Click(player.Widget(), add->mapToScene(QPointF(add->width() / 2, add->height() / 2)));
+    Settle(2500);
 
     // The UI's Edit on the second photo.
     PostWindowMessage(&window, WindowMessage::UICommand, 0, 0, MakeInvokeText(QStringLiteral("EditPhoto"), {QStringLiteral("1")}));
-    settle(1500);
+    Settle(1500);
     if (!desktop.editor) {
         std::fprintf(stderr, "the photo editor was not started\n");
         return 1;
@@ -175,28 +125,25 @@ int main(int argc, char **argv)
     // A caption, then a crop being dragged around it.
     press(editor, "text");
     const QRect area = view->rect();
-    click(view, QPoint(area.width() * 30 / 100, area.height() * 62 / 100));
-    settle(300);
+    Click(view, QPoint(area.width() * 30 / 100, area.height() * 62 / 100));
+    Settle(300);
     if (auto *entry = view->findChild<QPlainTextEdit *>()) {
-        for (const QChar c : QStringLiteral("Summer by the sea"))
-            key(entry, c.toUpper().unicode(), QString(c));
-        key(entry, Qt::Key_Return);
+        Type(entry, QStringLiteral("Summer by the sea"));
+        Key(entry, Qt::Key_Return);
     }
     press(editor, "text");
     press(editor, "crop");
-    mouse(view, QEvent::MouseButtonPress, QPoint(area.width() * 22 / 100, area.height() * 18 / 100), Qt::LeftButton);
-    mouse(view, QEvent::MouseMove, QPoint(area.width() * 80 / 100, area.height() * 84 / 100), Qt::LeftButton);
-    mouse(view, QEvent::MouseButtonRelease, QPoint(area.width() * 80 / 100, area.height() * 84 / 100), Qt::NoButton);
+    Drag(view, QPoint(area.width() * 22 / 100, area.height() * 18 / 100), QPoint(area.width() * 80 / 100, area.height() * 84 / 100));
     if (!shoot(editor, out + QStringLiteral("photo-editor.png")))
         return 1;
-    key(view, Qt::Key_Return);
-    settle(300);
+    Key(view, Qt::Key_Return);
+    Settle(300);
 
     // The effect browser with "Brightness" (the fourth cell) picked and its slider moved.
     press(editor, "effects");
     const int columns = std::max(1, (view->width() - 20) / 160);
-    click(view, QPoint((3 % columns) * 160 + 80, (3 / columns) * 140 + 60));
-    settle(300);
+    Click(view, QPoint((3 % columns) * 160 + 80, (3 / columns) * 140 + 60));
+    Settle(300);
     if (QSlider *slider = editor.EffectPanel()->Parameter(0))
         slider->setValue(72);
     if (!shoot(editor, out + QStringLiteral("photo-editor-effects.png")))
@@ -204,7 +151,7 @@ int main(int argc, char **argv)
     if (auto *apply = editor.findChild<QAbstractButton *>(QStringLiteral("applyEffect")))
         apply->click();
     press(editor, "save");
-    settle(1500);
+    Settle(1500);
 
     // Back in the main window, which took the edited photo's thumbnail.
     editor.hide();
