@@ -103,7 +103,7 @@ TEditorCommandLine PhotoEditorCommandLine(const QString &listFile, const QString
 void WriteHandOffFile(TProjItem &project, int def)
 {
     const QString path = HandOffFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    MakeWorkFolder(WorkFolder());
     const QByteArray bytes = handOffDocument(project, def);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
