@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -52,7 +53,6 @@ TPhotoEditorWindow::TPhotoEditorWindow(QWidget *parent)
     m_cropPanel = new TCropPanel(m_context);
     m_textPanel = new TTextPanel(m_context);
     m_effectPanel = new TEffectPanel(m_context);
-    m_panels->addWidget(BuildStartPage());
     for (TToolPanel *panel : {static_cast<TToolPanel *>(m_cropPanel), static_cast<TToolPanel *>(m_textPanel),
                               static_cast<TToolPanel *>(m_effectPanel)}) {
         m_panels->addWidget(panel);
@@ -80,6 +80,8 @@ TPhotoEditorWindow::TPhotoEditorWindow(QWidget *parent)
     BuildCommands();
     BuildMenus();
     BuildToolBar();
+    m_panels->insertWidget(0, BuildStartPage());
+    m_panels->setCurrentIndex(0);
 
     m_position = new QLabel;
     m_size = new QLabel;
@@ -125,6 +127,16 @@ QWidget *TPhotoEditorWindow::BuildStartPage()
         page);
     help->setWordWrap(true);
     column->addWidget(help);
+    auto *restore = new QLabel(tr("Take back all of one kind of change:"), page);
+    restore->setWordWrap(true);
+    column->addWidget(restore);
+    for (const char *name : {"restoreCrop", "restoreRotation", "restoreEffects"}) {
+        auto *button = new QToolButton(page);
+        button->setDefaultAction(m_commands.value(QString::fromLatin1(name)));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        column->addWidget(button);
+    }
     column->addStretch();
     return page;
 }
