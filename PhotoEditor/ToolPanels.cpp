@@ -147,7 +147,7 @@ void TCropPanel::SelectionChanged(qint64 value)
         });
         return;
     }
-    const int width = int((value >> 16) & 0xFFFF), height = int(value & 0xFFFF);
+    const int width = VEXA_CROP_WIDTH(value), height = VEXA_CROP_HEIGHT(value);
     m_selection->setText(tr("Keeping %1 × %2 pixels").arg(width).arg(height));
     m_apply->setEnabled(width > 0 && height > 0);
 }
@@ -432,9 +432,8 @@ std::optional<EffectParams> PickedEffect(qint64 value)
 {
     if (value == 0 || value == Committed)
         return std::nullopt;
-    // The high 32 bits hold the record's address shifted right by 16.
-    const auto *record = reinterpret_cast<const int32_t *>(uintptr_t((quint64(value) >> 32) << 16));
+    const VexaEffectRecord *record = VexaPickedEffect(value);
     if (!record)
         return std::nullopt;
-    return EffectParams{record[0], record[1], record[2], record[3]};
+    return EffectParams{record->id, record->values[0], record->values[1], record->values[2]};
 }
