@@ -737,6 +737,8 @@ std::optional<int> CheckBeforeWindow(const FlashControlFactory &makeControl,
 int RunGalleryMaker(int argc, char **argv)
 {
     TApplication app(argc, argv);
+    // Ties the windows to the installed desktop entry (its icon and name in task bars).
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumivue"));
     // The software scene graph draws the editor UI everywhere, also where OpenGL is missing.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);

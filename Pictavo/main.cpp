@@ -22,11 +22,34 @@ int printVersion()
     return 0;
 }
 
-int printUsage()
+const char *const Usage =
+    "usage: Pictavo [PROJECT.vlpj]\n"
+    "       Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr --output PATH [--size WxH]\n"
+    "       Pictavo --version\n"
+    "       Pictavo --help\n";
+
+int printHelp()
 {
-    std::fprintf(stderr, "usage: Pictavo [PROJECT.vlpj]\n"
-                         "       Pictavo --version\n"
-                         "       Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr --output PATH [--size WxH]\n");
+    std::printf("%s\n", Usage);
+    std::printf("Makes animated photo galleries: a Flash movie, a stand-alone program, a web page or a screen saver.\n"
+                "\n"
+                "  PROJECT.vlpj        open the gallery maker's window with this project\n"
+                "  --publish PROJECT   publish the project without windows, then end\n"
+                "    --kind KIND       what to make: swf (Flash movie), exe (stand-alone program),\n"
+                "                      html (web page with its movie beside it), scr (screen saver)\n"
+                "    --output PATH     the file to write; it is replaced only when the publish succeeds\n"
+                "    --size WxH        the movie's stage in pixels, each side from 1 to 10000\n"
+                "                      (default: the project's size)\n"
+                "  --version           print the product title and version\n"
+                "  --help              print this help\n"
+                "\n"
+                "Exit status of --publish: 0 published, 1 failed, 2 wrong command line, 130 cancelled.\n");
+    return 0;
+}
+
+int printUsage(const char *option)
+{
+    std::fprintf(stderr, "Pictavo: unknown option \"%s\"\n%s", option, Usage);
     return 2;
 }
 
@@ -42,7 +65,9 @@ int main(int argc, char *argv[])
     const QStringList arguments = app.arguments().mid(1);
     if (arguments.value(0) == QLatin1String("--version"))
         return printVersion();
+    if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h"))
+        return printHelp();
     if (arguments.value(0) == QLatin1String("--publish"))
         return RunHeadlessPublish(arguments);
-    return printUsage();
+    return printUsage(argv[1]);
 }

@@ -2,14 +2,14 @@
 
 # lumivue_shared_library(NAME SOURCES... [PUBLIC_HEADERS h...])
 # A C-ABI shared library in the program folder: hidden by default, version record linked in,
-# its public headers and a pkg-config file installed with it.
+# its public headers and a pkg-config file installed with it. The library itself is installed
+# with the program folder (lib/lumivue), where the pkg-config file points.
 function(lumivue_shared_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_HEADERS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE lumivue_version_record)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  set_target_properties(${name} PROPERTIES PUBLIC_HEADER "${ARG_PUBLIC_HEADERS}")
-  install(TARGETS ${name} LIBRARY DESTINATION lib PUBLIC_HEADER DESTINATION include/lumivue)
+  install(FILES ${ARG_PUBLIC_HEADERS} DESTINATION include/lumivue)
   set(LUMIVUE_PC_NAME ${name})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/library.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}.pc @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.pc DESTINATION lib/pkgconfig)

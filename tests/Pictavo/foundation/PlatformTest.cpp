@@ -1,8 +1,12 @@
 #include "UCommonPart.h"
+#include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include "platform/FileLocations.h"
 #include "TestFiles.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -42,6 +46,72 @@ TEST_F(ProgramFolderFixture, ProductLinkKeysCompareWithoutCase)
                   "support=second\r\n");
     EXPECT_EQ(ReadProductLink(QStringLiteral("Support")), QStringLiteral("http://example.org/help"));
     EXPECT_EQ(ReadProductLink(QStringLiteral("Home")), DefaultProductLink()) << "no key";
+}
+
+TEST_F(ProgramFolderFixture, AWorkFolderIsMadeOrRefusedWithTheReason)
+{
+    const QString folder = dir.filePath(QStringLiteral("a/b/Temp/"));
+    EXPECT_NO_THROW(MakeWorkFolder(folder));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_NO_THROW(MakeWorkFolder(folder)) << "an existing folder is taken as it is";
+
+    const QString file = dir.filePath(QStringLiteral("Temp"));
+    WriteTestFile(file, "a file named Temp");
+    try {
+        MakeWorkFolder(file + u'/');
+        ADD_FAILURE() << "a file in the way must refuse the folder";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Cannot make the work folder %1: a file of that name is in the way").arg(file));
+    }
+    EXPECT_EQ(ReadTestFile(file), "a file named Temp");
+}
+
+TEST(FileLocations, UserFilesFollowTheXdgFoldersAndWorkFoldersBelongToTheRun)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/data/home");
+    EXPECT_EQ(UserDataFolder(), QStringLiteral("/data/home/lumivue/"));
+    EXPECT_EQ(RecentFoldersFile(), QStringLiteral("/data/home/lumivue/TempData.dat"));
+    EXPECT_EQ(PreviewImagePath(3), QStringLiteral("/data/home/lumivue/Images/testPic3.jpeg"));
+    EXPECT_EQ(ScreenSaverFolder(), QStringLiteral("/data/home/screensavers"));
+    qputenv("XDG_DATA_HOME", "relative/is/ignored");
+    EXPECT_EQ(UserDataFolder(), QDir::homePath() + QStringLiteral("/.local/share/lumivue/"));
+    if (saved.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
+
+    const QString run = RunFolder();
+    EXPECT_TRUE(QFileInfo(run).isDir());
+    EXPECT_TRUE(QFileInfo(run.chopped(1)).fileName().startsWith(QString::number(QCoreApplication::applicationPid()) + u'-'))
+        << run.toStdString();
+    EXPECT_EQ(WorkFolder(), run + QStringLiteral("TempImg/"));
+    EXPECT_EQ(PublishFolder(), run + QStringLiteral("Temp/"));
+}
+
+TEST(CommandLine, HelpListsEveryOptionAndUnknownOptionsGetTheUsage)
+{
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QStringList printed; // on standard output for 0, on standard error otherwise
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, {"PROJECT.vlpj", "--publish", "--kind", "--output", "--size", "--version", "--help"}},
+        {{"-h"}, 0, {"--publish"}},
+        {{"--bogus"}, 2, {"unknown option \"--bogus\"", "usage: Pictavo"}},
+        {{"-x", "trip.vlpj"}, 2, {"unknown option \"-x\"", "usage: Pictavo"}},
+        {{"--version"}, 0, {"Vexasoft Lumivue " PROJECT_VERSION_TEXT}},
+    };
+    for (const Case &c : cases) {
+        QProcess process;
+        process.start(QStringLiteral(PICTAVO_EXECUTABLE), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString();
+        const QString text = c.exitCode == 0 ? process.readAllStandardOutput() : process.readAllStandardError();
+        for (const QString &expected : c.printed)
+            EXPECT_TRUE(text.contains(expected)) << c.arguments.join(' ').toStdString() << ": " << text.toStdString();
+    }
 }
 
 TEST(IniFile, MissingFileIsEmpty)

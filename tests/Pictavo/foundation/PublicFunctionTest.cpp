@@ -113,6 +113,18 @@ TEST_F(FolderFixture, DeleteFolderRemovesNestedTreeButNotLinkTargets)
     EXPECT_TRUE(DeleteFolder(path(QStringLiteral("never-there"))));
 }
 
+TEST_F(FolderFixture, DeleteFolderLeavesAFileOrLinkOfThatNameAlone)
+{
+    WriteTestFile(path(QStringLiteral("Temp")), "a file named Temp");
+    WriteTestFile(path(QStringLiteral("kept/c.txt")), "c");
+    ASSERT_EQ(::symlink(qPrintable(path(QStringLiteral("kept"))), qPrintable(path(QStringLiteral("TempImg")))), 0);
+    for (const char *name : {"Temp", "Temp/", "TempImg", "TempImg/"})
+        EXPECT_TRUE(DeleteFolder(path(QString::fromLatin1(name)))) << name;
+    EXPECT_EQ(ReadTestFile(path(QStringLiteral("Temp"))), "a file named Temp");
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("TempImg"))).isSymLink());
+    EXPECT_EQ(ReadTestFile(path(QStringLiteral("kept/c.txt"))), "c");
+}
+
 TEST_F(FolderFixture, DeleteFolderRemovesWhatItCan)
 {
     WriteTestFile(path(QStringLiteral("tree/locked/x.txt")), "x");
