@@ -205,8 +205,24 @@ TEST_F(HeadlessPublishTest, WorkFoldersOfRunsThatDiedAreClearedAtTheNextStart)
     ASSERT_GE(live.fd, 0);
     WriteTestFile(runtime + "4243-Afile1", "a file, not a work folder");
     WriteTestFile(runtime + "notes/keep.txt", "not a work folder");
+    // A run killed while it publishes leaves its folder behind.
+    const QStringList before = LeftRunFolders();
+    const auto killed = Start(PICTAVO_EXECUTABLE, {"--publish", ProgramDir + "/Sample/sample.vlpj", "--kind", "swf",
+                                                   "--output", out.filePath("killed.swf")});
+    QStringList left;
+    for (int i = 0; i < 2000 && left.isEmpty() && killed->state() != QProcess::NotRunning; ++i) {
+        killed->waitForFinished(5);
+        left = LeftRunFolders();
+        for (const QString &name : before)
+            left.removeAll(name);
+    }
+    ASSERT_EQ(left.size(), 1) << "the run's folder did not show up while it ran";
+    killed->kill();
+    killed->waitForFinished();
+    ASSERT_TRUE(QFileInfo(runtime + left.first()).isDir());
 
     ASSERT_EQ(Publish("swf", out.filePath("sample.swf")), 0) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(runtime + left.first())) << "the killed run's folder";
     EXPECT_FALSE(QFileInfo::exists(runtime + "999999-Abc123"));
     EXPECT_FALSE(QFileInfo::exists(cache + "999998-Def456"));
     EXPECT_TRUE(QFileInfo(runtime + "4242-Live42/TempImg").isDir()) << "a live run keeps its folder";
