@@ -20,6 +20,8 @@
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
+#include "publish/WebGallery.h"
+#include "publish/WebGalleryOutput.h"
 #include "templates/TemplateCatalog.h"
 #include "templates/TemplateInfo.h"
 
@@ -97,6 +99,7 @@ const TFrmmain::Command TFrmmain::Commands[] = {
     {u"BuildSRC", &TFrmmain::CmdBuildSRC},
     {u"BuildHTML", &TFrmmain::CmdBuildHTML},
     {u"BuildEmail", &TFrmmain::CmdBuildEmail},
+    {u"BuildWeb", &TFrmmain::CmdBuildWeb},
     {u"EditPhoto", &TFrmmain::CmdEditPhoto},
     {u"DelPhoto", &TFrmmain::CmdDelPhoto},
     {u"RefreshPhoto", &TFrmmain::CmdRefreshPhoto},
@@ -476,6 +479,9 @@ bool TFrmmain::event(QEvent *event)
             const QString movie = WorkFolder() + QStringLiteral("TempFlash.swf");
             if (QFileInfo::exists(movie))
                 CallUI(QStringLiteral("PreViewFlash"), {movie});
+            // The movie plays nowhere today: the preview opens as a web gallery in the browser.
+            if (IsWebGalleryFolder(PreviewGalleryFolder()))
+                Desktop().OpenUrl(WebGalleryPageUrl(PreviewGalleryFolder()));
         });
         return true;
     case WindowMessage::PhotoEdited: {
@@ -587,6 +593,7 @@ void TFrmmain::CmdBuildSWF(const TFlashRequest &) { PublishCommand(0); }
 void TFrmmain::CmdBuildEXE(const TFlashRequest &) { PublishCommand(1); }
 void TFrmmain::CmdBuildHTML(const TFlashRequest &) { PublishCommand(2); }
 void TFrmmain::CmdBuildEmail(const TFlashRequest &) { PublishCommand(3); }
+void TFrmmain::CmdBuildWeb(const TFlashRequest &) { PublishCommand(WebGalleryKind); }
 
 void TFrmmain::CmdBuildSRC(const TFlashRequest &)
 {

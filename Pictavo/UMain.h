@@ -97,6 +97,7 @@ private:
     void CmdBuildSRC(const TFlashRequest &request);
     void CmdBuildHTML(const TFlashRequest &request);
     void CmdBuildEmail(const TFlashRequest &request);
+    void CmdBuildWeb(const TFlashRequest &request);
     void CmdEditPhoto(const TFlashRequest &request);
     void CmdDelPhoto(const TFlashRequest &request);
     void CmdRefreshPhoto(const TFlashRequest &request);

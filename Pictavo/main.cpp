@@ -24,20 +24,23 @@ int printVersion()
 
 const char *const Usage =
     "usage: Pictavo [PROJECT.vlpj]\n"
-    "       Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr --output PATH [--size WxH]\n"
+    "       Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web --output PATH [--size WxH]\n"
     "       Pictavo --version\n"
     "       Pictavo --help\n";
 
 int printHelp()
 {
     std::printf("%s\n", Usage);
-    std::printf("Makes animated photo galleries: a Flash movie, a stand-alone program, a web page or a screen saver.\n"
+    std::printf("Makes animated photo galleries: a Flash movie, a stand-alone program, a web page, a screen saver\n"
+                "or a web gallery.\n"
                 "\n"
                 "  PROJECT.vlpj        open the gallery maker's window with this project\n"
                 "  --publish PROJECT   publish the project without windows, then end\n"
                 "    --kind KIND       what to make: swf (Flash movie), exe (stand-alone program),\n"
-                "                      html (web page with its movie beside it), scr (screen saver)\n"
-                "    --output PATH     the file to write; it is replaced only when the publish succeeds\n"
+                "                      html (web page with its movie beside it), scr (screen saver),\n"
+                "                      web (web gallery: a folder that plays in any browser)\n"
+                "    --output PATH     the file (for web the folder) to write; it is replaced only when\n"
+                "                      the publish succeeds\n"
                 "    --size WxH        the movie's stage in pixels, each side from 1 to 10000\n"
                 "                      (default: the project's size)\n"
                 "  --version           print the product title and version\n"

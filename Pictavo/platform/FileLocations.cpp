@@ -274,6 +274,11 @@ QString PublishFolder()
     return RunFolder() + QStringLiteral("Temp/");
 }
 
+QString PreviewGalleryFolder()
+{
+    return WorkFolder() + QStringLiteral("WebPreview");
+}
+
 void MakeWorkFolder(const QString &folder)
 {
     const QString path = folder.endsWith(u'/') ? folder.chopped(1) : folder;

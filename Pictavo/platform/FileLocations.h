@@ -48,6 +48,8 @@ void StartRunFolder();
 QString WorkFolder();
 // Temp/ of this run's folder (trailing "/"), not made here.
 QString PublishFolder();
+// The preview's web gallery, WebPreview of the work folder (no trailing "/"); the publish makes it.
+QString PreviewGalleryFolder();
 // Makes `folder` where it is missing; AppError when it cannot be made, also when a file of that
 // name is in the way (the file is left as it is).
 void MakeWorkFolder(const QString &folder);

@@ -378,7 +378,7 @@ public:
     const TSeting *Seting() const { return &m_Seting; }
 
     // Not stored. The file being published and its kind: 0 movie (.swf), 1 program, 2 web page,
-    // 3 e-mail, 4 screen saver, 5 preview inside the editor.
+    // 3 e-mail, 4 screen saver, 5 preview inside the editor, 6 web gallery (a folder).
     const QString &OutputPath() const { return m_OutputPath; }
     void SetOutputPath(const QString &path) { m_OutputPath = path; }
     uint8_t OutputKind() const { return m_OutputKind; }

@@ -11,6 +11,7 @@
 #include "publish/UOutputFiles.h"
 #include "publish/UPublishFlash.h"
 #include "publish/UPublishThread.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ struct Request {
 
 int PrintUsage(const QString &problem)
 {
-    std::fprintf(stderr, "Pictavo: %s\nusage: Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr --output PATH [--size WxH]\n",
+    std::fprintf(stderr, "Pictavo: %s\nusage: Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web --output PATH [--size WxH]\n",
                  problem.toLocal8Bit().constData());
     return ExitUsage;
 }
@@ -47,7 +48,7 @@ int PrintUsage(const QString &problem)
 // Parses the command line; an empty problem text means it was understood.
 QString ParseRequest(const QStringList &arguments, Request &request)
 {
-    static const QHash<QString, int> kinds = {{"swf", 0}, {"exe", 1}, {"html", 2}, {"scr", 4}};
+    static const QHash<QString, int> kinds = {{"swf", 0}, {"exe", 1}, {"html", 2}, {"scr", 4}, {"web", WebGalleryKind}};
     bool haveKind = false;
     for (qsizetype i = 0; i < arguments.size(); i += 2) {
         const QString &option = arguments[i];
@@ -120,7 +121,7 @@ void Package(const TProjItem &project, const QString &movie)
             RaiseFileNotFound(ProgramFile(QStringLiteral("Saverhost.exe")));
         break;
     default:
-        break; // the engine wrote the movie itself
+        break; // the engine wrote the movie itself, or the stages the web gallery
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The publish command without windows:
-//   Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr --output PATH [--size WxH]
-// runs the publish stages on the project file and makes the product of the kind at PATH,
-// showing the stages and their progress on the terminal. Ctrl+C cancels.
+//   Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web --output PATH [--size WxH]
+// runs the publish stages on the project file and makes the product of the kind at PATH (for
+// "web" the web gallery folder), showing the stages and their progress on the terminal. Ctrl+C
+// cancels.
 
 #include <QStringList>
 

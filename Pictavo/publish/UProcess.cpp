@@ -12,6 +12,7 @@
 #include "project/UPublicFunction.h"
 #include "publish/UOutputFiles.h"
 #include "publish/UPublishFlash.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -220,6 +221,12 @@ void TFrmProcess::FinishOutput()
         } else {
             ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")), PromptIcon::Error);
         }
+        break;
+    case WebGalleryKind:
+        // OK opens the gallery's page in the browser.
+        if (Prompts().Message(this, LangText(QStringLiteral("msg_web_published")), ProductTitle(),
+                              PromptButtons::OkCancel, PromptIcon::Information) == PromptAnswer::Ok)
+            Desktop().OpenUrl(WebGalleryPageUrl(Project.OutputPath()));
         break;
     default:
         SuccessMessage();

@@ -6,6 +6,8 @@
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
+#include "publish/WebGallery.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,10 +37,16 @@ QSpinBox *SizeField(QWidget *parent, const char *name, QRect place)
     return field;
 }
 
-// `name` with its extension (from the last ".") replaced by `extension`.
+// `name` with its extension (from the last ".") replaced by `extension`. A folder's name (no
+// extension) loses only the extension of another kind.
 QString WithExtension(const QString &name, const QString &extension)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (extension.isEmpty()) {
+        static const QStringList others = {QStringLiteral("swf"), QStringLiteral("exe"), QStringLiteral("html"),
+                                           QStringLiteral("scr")};
+        return dot >= 0 && others.contains(name.mid(dot + 1), Qt::CaseInsensitive) ? name.left(dot) : name;
+    }
     return (dot >= 0 ? name.left(dot) : name) + extension;
 }
 
@@ -109,7 +117,7 @@ TFrmPublish::TFrmPublish(QWidget *owner, TProjItem &project, int kind, const QSt
     (seting.OutType() == st_Custom ? RadCus : seting.OutType() == st_43 ? Rad43 : Rad169)->setChecked(true);
     Linking = false;
     const QFileInfo previous(Project.OutputPath());
-    const QString name = !Project.OutputPath().isEmpty() && previous.isFile() ? previous.fileName() : DefaultName;
+    const QString name = !Project.OutputPath().isEmpty() && previous.exists() ? previous.fileName() : DefaultName;
     EdtPath->setText(QFileInfo(recentOutputFolder).isDir() ? recentOutputFolder : QString());
     ComQuality->setCurrentIndex(IndexOfQuality(seting.ImgQuality()));
     EdtName->setText(WithExtension(name, KindExtension(Kind)));
@@ -136,6 +144,7 @@ QString TFrmPublish::KindExtension(int kind)
     case 1: return QStringLiteral(".exe");
     case 2: return QStringLiteral(".html");
     case 4: return QStringLiteral(".scr");
+    case WebGalleryKind: return QString(); // a folder
     default: return QStringLiteral(".swf");
     }
 }
@@ -227,8 +236,17 @@ void TFrmPublish::Confirm()
     QString path = EdtPath->text().trimmed();
     IncludeBackslash(path);
     path += EdtName->text();
+    const bool folder = Kind == WebGalleryKind;
+    if (folder && !MayHoldWebGallery(path)) {
+        // A web gallery replaces only an earlier one: whatever else is there stays.
+        Prompts().Message(this, LangText(QStringLiteral("msg_web_not_gallery")), ProductTitle(), PromptButtons::Ok,
+                          PromptIcon::Information);
+        EdtName->setFocus();
+        return;
+    }
     if (QFileInfo::exists(path)) {
-        if (Prompts().Message(this, LangText(QStringLiteral("msg_the_output")), ProductTitle(), PromptButtons::OkCancel,
+        const QString question = folder ? QStringLiteral("msg_web_replace") : QStringLiteral("msg_the_output");
+        if (Prompts().Message(this, LangText(question), ProductTitle(), PromptButtons::OkCancel,
                               PromptIcon::Information) !=
             PromptAnswer::Ok)
             return;

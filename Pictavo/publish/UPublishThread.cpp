@@ -1,9 +1,11 @@
 #include "publish/UPublishThread.h"
 
 #include "platform/AppError.h"
+#include "platform/FileLocations.h"
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
 #include "publish/UPublishFlash.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QCoreApplication>
 
@@ -13,6 +15,11 @@ QString RunPublishStages(TProjItem &project, TProgressReceiver &progress)
         TPublishFlash engine(project, progress);
         engine.PrepareImages();
         engine.Publish();
+        // The web gallery is made from the movie on this thread too, within stage 3.
+        if (project.OutputKind() == WebGalleryKind)
+            WriteProjectWebGallery(project, PackagedMoviePath(), project.OutputPath(), progress);
+        else if (project.OutputKind() == 5)
+            WriteProjectWebGallery(project, PackagedMoviePath(), PreviewGalleryFolder(), progress);
         return PublishSucceeded;
     } catch (const AppError &error) {
         return error.message();

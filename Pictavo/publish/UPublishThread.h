@@ -23,7 +23,8 @@ constexpr int PublishNoticeMessage = 0x177F;
 // The result text of a publish that went through.
 inline const QString PublishSucceeded = QStringLiteral("Succeed");
 
-// Stages 2 and 3 of the publish with the project's output kind: "Succeed", "Cancel" when the
+// Stages 2 and 3 of the publish with the project's output kind (for the web gallery and the
+// preview also the web gallery made from the movie): "Succeed", "Cancel" when the
 // publish was cancelled, otherwise the error's message. The headless command and the worker
 // thread both run this.
 QString RunPublishStages(TProjItem &project, TProgressReceiver &progress);

@@ -562,6 +562,7 @@ Rectangle {
                     Button { text: "Web Page"; onClicked: movie.send("BuildHTML", []) }
                     Button { text: "Screen Saver"; onClicked: movie.send("BuildSRC", []) }
                     Button { text: "E-mail"; onClicked: movie.send("BuildEmail", []) }
+                    Button { text: "Web Gallery"; onClicked: movie.send("BuildWeb", []) }
                     Button { text: "Preview"; accent: true; onClicked: movie.send("PreViewFlash", []) }
                 }
                 Text {

@@ -1,115 +1,120 @@
 #include "AttachedMovie.h"
 
+#include "platform/AppError.h"
+#include "publish/WebGallery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <string>
-#include <unistd.h>
 
 namespace attached {
 
 namespace {
 
-// Shared MIME names of Flash movies, current and older.
-const char *const MovieTypes[] = {"application/vnd.adobe.flash.movie", "application/x-shockwave-flash"};
-
-std::string CommandOutput(const std::string &command)
+void Complain(const char *programName, const QString &text)
 {
-    std::string output;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-        output.pop_back();
-    return output;
+    std::fprintf(stderr, "%s: %s\n", programName, text.toLocal8Bit().constData());
 }
 
-bool DesktopPlaysMovies()
+bool WriteMovie(const QString &path, QByteArrayView movie)
 {
-    for (const char *type : MovieTypes)
-        if (!CommandOutput(std::string("xdg-mime query default ") + type + " 2>/dev/null").empty())
-            return true;
-    return false;
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(movie.data(), movie.size()) == movie.size() &&
+           out.flush();
 }
 
-bool WriteMovie(const std::string &path, const std::vector<char> &self, size_t offset, size_t length)
+void WriteGallery(QByteArrayView movie, const QString &folder, Show show)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(self.data() + offset, static_cast<std::streamsize>(length));
-    return static_cast<bool>(out.flush());
+    TWebGalleryOptions options;
+    // The gallery is named like the program file it came with ("trip" for trip.exe).
+    options.Title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    options.PlayerFolder = QStringLiteral(":/GalleryPlayer");
+    options.FullScreen = show == Show::FullScreen;
+    MakeWebGallery(movie, folder, options);
 }
 
-std::string QuoteForShell(const std::string &text)
+bool OpenInBrowser(const QString &page, Show show)
 {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    QString address = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
+    if (show == Show::FullScreen)
+        address += QStringLiteral("#fullscreen");
+    QString opener = qEnvironmentVariable("LUMIVUE_XDG_OPEN");
+    if (opener.isEmpty())
+        opener = QStringLiteral("xdg-open");
+    return QProcess::execute(opener, {address}) == 0;
 }
 
 } // namespace
 
-std::vector<char> ReadOwnFile()
+quint32 LittleEndian32(QByteArrayView bytes, qsizetype at)
 {
-    std::ifstream in("/proc/self/exe", std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t LittleEndian32(const std::vector<char> &bytes, size_t at)
-{
-    uint32_t value = 0;
+    quint32 value = 0;
     for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        value = (value << 8) | quint8(bytes[at + i]);
     return value;
 }
 
-uint32_t BigEndian32(const std::vector<char> &bytes, size_t at)
+quint32 BigEndian32(QByteArrayView bytes, qsizetype at)
 {
-    uint32_t value = 0;
+    quint32 value = 0;
     for (int i = 0; i < 4; ++i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        value = (value << 8) | quint8(bytes[at + i]);
     return value;
 }
 
-int Run(const char *programName, int argc, char **argv,
-        bool (*locate)(const std::vector<char> &self, size_t &offset, size_t &length))
+int Run(const char *programName, int argc, char **argv, Locator locate, Show show)
 {
-    const std::vector<char> self = ReadOwnFile();
-    size_t offset = 0;
-    size_t length = 0;
-    if (!locate(self, offset, length)) {
-        std::cerr << programName << ": no gallery movie is attached to this program.\n";
+    QCoreApplication app(argc, argv);
+    QFile self(QCoreApplication::applicationFilePath());
+    const uchar *mapped = self.open(QIODevice::ReadOnly) && self.size() > 0 ? self.map(0, self.size()) : nullptr;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(mapped), mapped ? self.size() : 0);
+    qsizetype offset = 0;
+    qsizetype length = 0;
+    if (!locate(bytes, offset, length)) {
+        Complain(programName, QStringLiteral("no gallery movie is attached to this program."));
         return 1;
     }
-    if (argc == 3 && std::strcmp(argv[1], "--extract") == 0) {
-        if (WriteMovie(argv[2], self, offset, length))
+    const QByteArrayView movie = bytes.sliced(offset, length);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--extract")) {
+        if (WriteMovie(arguments[1], movie))
             return 0;
-        std::cerr << programName << ": cannot write " << argv[2] << ".\n";
+        Complain(programName, QStringLiteral("cannot write %1.").arg(arguments[1]));
         return 1;
     }
-    const char *tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/gallery-XXXXXX.swf";
-    const int fd = mkstemps(path.data(), 4);
-    if (fd < 0 || close(fd) != 0 || !WriteMovie(path, self, offset, length)) {
-        std::cerr << programName << ": cannot write the gallery movie to a temporary file.\n";
+    try {
+        if (arguments.size() == 2 && arguments[0] == QLatin1String("--web")) {
+            WriteGallery(movie, arguments[1], show);
+            return 0;
+        }
+        if (!arguments.isEmpty()) {
+            std::fprintf(stderr, "usage: %s [--extract MOVIE.swf | --web FOLDER]\n", programName);
+            return 2;
+        }
+        // The folder stays: the browser reads it after this program has ended.
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/lumivue-gallery-XXXXXX"));
+        if (!folder.isValid())
+            throw AppError(QStringLiteral("cannot make a temporary folder: %1").arg(folder.errorString()));
+        folder.setAutoRemove(false);
+        WriteGallery(movie, folder.path(), show);
+        const QString page = folder.path() + QStringLiteral("/index.html");
+        if (!OpenInBrowser(page, show)) {
+            Complain(programName, QStringLiteral("no web browser could be started. The gallery was saved in %1; open "
+                                                 "index.html there with a web browser.")
+                                      .arg(folder.path()));
+            return 1;
+        }
+        return 0;
+    } catch (const AppError &error) {
+        Complain(programName, error.message());
         return 1;
     }
-    if (!DesktopPlaysMovies()) {
-        std::cerr << programName << ": no program for Flash movies (.swf) is set up on this desktop.\n"
-                  << "The gallery movie was saved as " << path << "; open it with a Flash movie player.\n";
-        return 1;
-    }
-    if (std::system(("xdg-open " + QuoteForShell(path)).c_str()) != 0) {
-        std::cerr << programName << ": the desktop could not open " << path << ".\n";
-        return 1;
-    }
-    return 0;
 }
 
 } // namespace attached

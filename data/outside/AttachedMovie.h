@@ -1,22 +1,24 @@
 #pragma once
-// Shared by the stand-in player and screen-saver host: find the movie attached to this program
-// file, write it to a temporary file and hand it to the desktop's program for Flash movies.
+// Shared by the stand-in player and screen-saver host: find the gallery movie attached to this
+// program file, write it as a web gallery into a temporary folder and open that in the user's
+// browser. The gallery player travels inside the program as resources.
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include <QByteArrayView>
 
 namespace attached {
 
-// The bytes of this program's own file.
-std::vector<char> ReadOwnFile();
+quint32 LittleEndian32(QByteArrayView bytes, qsizetype at);
+quint32 BigEndian32(QByteArrayView bytes, qsizetype at);
 
-uint32_t LittleEndian32(const std::vector<char> &bytes, size_t at);
-uint32_t BigEndian32(const std::vector<char> &bytes, size_t at);
+// Finds the movie (offset and length) in the program's own bytes; false when there is none.
+using Locator = bool (*)(QByteArrayView self, qsizetype &offset, qsizetype &length);
 
-// Runs the stand-in: `locate` finds the movie (offset and length) in the program's bytes or
-// returns false. Arguments: none plays the movie; "--extract PATH" only writes it to PATH.
-int Run(const char *programName, int argc, char **argv,
-        bool (*locate)(const std::vector<char> &self, size_t &offset, size_t &length));
+enum class Show { Window, FullScreen };
+
+// Runs the stand-in. Arguments: none opens the gallery in the browser (asking for full screen
+// with Show::FullScreen); "--extract PATH" only writes the movie to PATH; "--web FOLDER" only
+// writes the web gallery as FOLDER. The browser is started through xdg-open, or the program the
+// environment variable LUMIVUE_XDG_OPEN names (tests, unusual desktops).
+int Run(const char *programName, int argc, char **argv, Locator locate, Show show);
 
 } // namespace attached

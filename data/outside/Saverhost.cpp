@@ -4,11 +4,11 @@
 
 namespace {
 
-bool LocateMovie(const std::vector<char> &self, size_t &offset, size_t &length)
+bool LocateMovie(QByteArrayView self, qsizetype &offset, qsizetype &length)
 {
     if (self.size() < 8)
         return false;
-    const size_t host = attached::LittleEndian32(self, self.size() - 4);
+    const qsizetype host = attached::LittleEndian32(self, self.size() - 4);
     if (host > self.size() - 8)
         return false;
     length = attached::BigEndian32(self, host);
@@ -22,5 +22,5 @@ bool LocateMovie(const std::vector<char> &self, size_t &offset, size_t &length)
 
 int main(int argc, char **argv)
 {
-    return attached::Run("Saverhost", argc, argv, LocateMovie);
+    return attached::Run("Saverhost", argc, argv, LocateMovie, attached::Show::FullScreen);
 }

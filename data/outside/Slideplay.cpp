@@ -4,7 +4,7 @@
 
 namespace {
 
-bool LocateMovie(const std::vector<char> &self, size_t &offset, size_t &length)
+bool LocateMovie(QByteArrayView self, qsizetype &offset, qsizetype &length)
 {
     if (self.size() < 8 || attached::LittleEndian32(self, self.size() - 8) != 0xFA123456u)
         return false;
@@ -19,5 +19,5 @@ bool LocateMovie(const std::vector<char> &self, size_t &offset, size_t &length)
 
 int main(int argc, char **argv)
 {
-    return attached::Run("Slideplay", argc, argv, LocateMovie);
+    return attached::Run("Slideplay", argc, argv, LocateMovie, attached::Show::Window);
 }

@@ -1,6 +1,6 @@
-// The gallery player in headless Chromium: the sample project published with music and links,
-// opened from file:// as a web gallery and from its movie by the drop zone and by ?movie= over
-// http; what a viewer does with mouse, keyboard, wheel and touch.
+// The gallery player in headless Chromium: the sample project published with music and links as a
+// web gallery (Pictavo --kind web) opened from file://, and as a movie opened by the drop zone and
+// by ?movie= over http; what a viewer does with mouse, keyboard, wheel and touch.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -8,7 +8,6 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 const { launch, openPage } = require('./support/browser.js');
-const { galleryFromMovie } = require('./support/gallery-folder.js');
 const { PROGRAM, workspace, sampleProject, writeTone, withMusic } = require('./support/publish.js');
 
 const CAPTIONS = ['Beach at dawn', 'Dunes', 'Beach again', 'Harbour', 'Hills', 'Sunset'];
@@ -31,16 +30,15 @@ function sampleProjectWith(name, settings = '') {
 }
 
 // The web gallery of that project, as a file:// address of its page.
-async function publishGallery(name, settings) {
-  const project = sampleProjectWith(name, settings);
-  const swf = space.publish(project, 'swf', path.join(space.folder, name + '.swf'));
-  return 'file://' + await galleryFromMovie(path.join(space.folder, name), fs.readFileSync(swf));
+function publishGallery(name, settings) {
+  const folder = space.publish(sampleProjectWith(name, settings), 'web', path.join(space.folder, name));
+  return 'file://' + path.join(folder, 'index.html');
 }
 
 test.before(async () => {
   space = workspace();
   movie = space.publish(sampleProjectWith('sample'), 'swf', path.join(space.folder, 'sample.swf'));
-  sample = await publishGallery('sample');
+  sample = publishGallery('sample');
   browser = await launch(['--autoplay-policy=no-user-gesture-required']);
 });
 
@@ -80,7 +78,7 @@ async function shownPhotos(page) {
   await page.waitForFunction(() => [...document.querySelectorAll('.photo:not(.away):not([hidden]) img')].every((img) => img.complete && img.naturalWidth > 0));
   return page.$$eval('.photo', (nodes) => nodes.map((node) => ({
     alt: node.querySelector('img').alt, caption: node.querySelector('figcaption') && node.querySelector('figcaption').textContent,
-    loaded: node.querySelector('img').naturalWidth > 0,
+    loaded: node.querySelector('img').naturalWidth > 0, src: node.querySelector('img').getAttribute('src'),
   })));
 }
 
@@ -91,6 +89,7 @@ test('the published gallery opened from file:// shows every photo with its capti
   assert.deepEqual(photos.map((p) => p.alt), CAPTIONS);
   assert.deepEqual(photos.map((p) => p.caption), CAPTIONS);
   assert.ok(photos.every((p) => p.loaded), 'all six thumbnails shown');
+  assert.deepEqual(photos.map((p) => p.src), CAPTIONS.map((c, i) => `thumbs/000${i + 1}.jpg`), 'the scene shows the thumbnails');
   assert.equal(await counter(page), '1 / 6');
   assert.deepEqual(page.problems, []);
   await page.close();
@@ -159,7 +158,7 @@ test('the music element plays the packed MP3, and the mute button silences it', 
 });
 
 test('automatic play advances after the delay and stops at the end; space pauses it', async () => {
-  const url = await publishGallery('auto', '<AutoPlay>True</AutoPlay><AutoDelay>1</AutoDelay><AutoLoop>False</AutoLoop>');
+  const url = publishGallery('auto', '<AutoPlay>True</AutoPlay><AutoDelay>1</AutoDelay><AutoLoop>False</AutoLoop>');
   const page = await openGallery(url);
   assert.equal(await counter(page), '1 / 6');
   await page.waitForFunction(() => document.querySelector('.counter').textContent === '2 / 6', { timeout: 1900 });
@@ -175,7 +174,7 @@ test('automatic play advances after the delay and stops at the end; space pauses
 
 test('the scrolling actions: cursor sensing and automatic scrolling move the scene by themselves', async () => {
   for (const dragType of ['st_Influence', 'st_Auto']) {
-    const url = await publishGallery(dragType, `<DragType>${dragType}</DragType><UseFill>True</UseFill>`);
+    const url = publishGallery(dragType, `<DragType>${dragType}</DragType><UseFill>True</UseFill>`);
     const page = await openGallery(url);
     if (dragType === 'st_Influence') await page.mouse.move(1270, 360);
     await page.waitForFunction(() => document.querySelector('.counter').textContent !== '1 / 6', { timeout: 5000 });

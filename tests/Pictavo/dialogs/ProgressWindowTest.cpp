@@ -1,9 +1,12 @@
 // The progress window and its worker on a program folder with the real publishing data files:
 // success by kind, failure, cancelling from both buttons, and the preview hand-off.
 #include "DialogFixture.h"
+#include "platform/FileLocations.h"
 #include "project/ProjectDefaults.h"
 #include "publish/UOutputFiles.h"
 #include "publish/UProcess.h"
+#include "publish/WebGallery.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -52,6 +55,8 @@ protected:
             WriteTestFile(ProgramDir() + name, ReadTestFile(DataDir + name));
             QFile::setPermissions(ProgramDir() + name, QFile::permissions(DataDir + name));
         }
+        for (const QString &name : QDir(DataDir + "GalleryPlayer").entryList(QDir::Files))
+            WriteTestFile(ProgramDir() + "GalleryPlayer/" + name, ReadTestFile(DataDir + "GalleryPlayer/" + name));
         qputenv("XDG_DATA_HOME", (TestDir() + "data").toUtf8());
         ApplyStartupValues(project);
         for (int i = 0; i < 3; ++i)
@@ -230,6 +235,31 @@ TEST_F(ProgressWindowTest, PreviewPostsToTheMainWindowWithoutAMessage)
     EXPECT_EQ(mainWindow.Count(WindowMessage::PreviewReady), 1);
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_TRUE(QFileInfo(WorkFolder() + "TempFlash.swf").isFile());
+    // The main window opens it as a web gallery.
+    EXPECT_TRUE(IsWebGalleryFolder(PreviewGalleryFolder()));
+    EXPECT_TRUE(PreviewGalleryFolder().startsWith(WorkFolder()));
+}
+
+TEST_F(ProgressWindowTest, WebGalleryIsWrittenByTheWorkerAndOfferedInTheBrowser)
+{
+    const QString output = TestDir() + "out/trip";
+    prompts.answers = {PromptAnswer::Ok};
+    StageWatcher packing(PublishStagePack, nullptr);
+    Publish(WebGalleryKind, output, &packing);
+    EXPECT_EQ(packing.Seen, 1);
+    EXPECT_TRUE(IsWebGalleryFolder(output));
+    EXPECT_TRUE(QFileInfo(output + "/thumbs/0003.jpg").isFile());
+    EXPECT_EQ(prompts.messages, QStringList({LangText("msg_web_published")}));
+    EXPECT_EQ(desktop.opened, QStringList({QUrl::fromLocalFile(output + "/index.html").toString()}));
+    EXPECT_TRUE(desktop.shown.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(PublishFolder()));
+
+    // A folder that is not a web gallery stays as it was; the publish fails.
+    prompts.messages.clear();
+    WriteTestFile(TestDir() + "out/letters/letter.txt", "dear");
+    Publish(WebGalleryKind, TestDir() + "out/letters");
+    EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf")}));
+    EXPECT_EQ(QDir(TestDir() + "out/letters").entryList(QDir::Files), QStringList({"letter.txt"}));
 }
 
 TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)

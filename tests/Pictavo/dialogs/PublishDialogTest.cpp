@@ -1,6 +1,7 @@
 // The publish settings dialog: linked size, extensions by kind, quality, and the checks of OK.
 #include "DialogFixture.h"
 #include "publish/UPublish.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -81,6 +82,8 @@ TEST_F(PublishDialogTest, OkForcesTheKindsExtensionAndStoresTheOutputPath)
         {2, "gallery.swf", "gallery.html", "msg_click_learn"},
         {3, "gallery.html", "gallery.swf", nullptr},
         {4, "gallery", "gallery.scr", nullptr},
+        {WebGalleryKind, "gallery.html", "gallery", nullptr}, // a folder
+        {WebGalleryKind, "my.trip", "my.trip", nullptr},
     };
     for (const KindCase &test : cases) {
         project.SetOutputPath({});
@@ -180,6 +183,26 @@ TEST_F(PublishDialogTest, CancelLeavesEverythingAsItWas)
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(project.OutputPath(), "/kept/path.swf");
     EXPECT_EQ(project.Seting()->Width(), 960);
+}
+
+TEST_F(PublishDialogTest, AWebGalleryReplacesOnlyAnEarlierOne)
+{
+    TFrmPublish dialog(&mainWindow, project, WebGalleryKind, OutDir());
+    dialog.show();
+    WriteTestFile(OutDir() + "/letters/letter.txt", "dear");
+    dialog.EdtName->setText("letters");
+    dialog.Confirm();
+    EXPECT_EQ(prompts.messages.takeLast(), LangText("msg_web_not_gallery"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(project.OutputPath().isEmpty());
+
+    WriteTestFile(OutDir() + "/trip/index.html", R"(<script id="gallery-data">{}</script>)");
+    dialog.EdtName->setText("trip");
+    prompts.answers = {PromptAnswer::Ok};
+    dialog.Confirm();
+    EXPECT_EQ(prompts.messages.takeLast(), LangText("msg_web_replace"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(project.OutputPath(), OutDir() + "/trip");
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
@@ -36,10 +41,14 @@ protected:
             QDir().mkpath(QFileInfo(home.filePath(name)).absolutePath());
             ASSERT_TRUE(QFile::copy(ProgramDir + "/" + name, home.filePath(name))) << name;
         }
+        QDir().mkpath(home.filePath("GalleryPlayer"));
+        for (const QString &name : QDir(ProgramDir + "/GalleryPlayer").entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(ProgramDir + "/GalleryPlayer/" + name, home.filePath("GalleryPlayer/" + name)));
     }
 
-    // Starts `program` on the copied program folder, with the user's folders below the test's own.
-    std::unique_ptr<QProcess> Start(const QString &program, const QStringList &arguments)
+    // Starts `program` on the copied program folder, with the user's folders below the test's own;
+    // `more` sets more variables, each NAME=value.
+    std::unique_ptr<QProcess> Start(const QString &program, const QStringList &arguments, const QStringList &more = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -48,6 +57,8 @@ protected:
         environment.insert("XDG_RUNTIME_DIR", RuntimeFolder());
         environment.insert("XDG_CACHE_HOME", CacheFolder());
         environment.insert("XDG_DATA_HOME", user.filePath("data"));
+        for (const QString &variable : more)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
         process->setProcessEnvironment(environment);
         process->start(program, arguments);
         return process;
@@ -63,7 +74,10 @@ protected:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
-    int Run(const QString &program, const QStringList &arguments) { return Finish(*Start(program, arguments)); }
+    int Run(const QString &program, const QStringList &arguments, const QStringList &more = {})
+    {
+        return Finish(*Start(program, arguments, more));
+    }
 
     int Publish(const QString &kind, const QString &output)
     {
@@ -367,6 +381,69 @@ TEST_F(HeadlessPublishTest, EveryKindCarriesTheSameMovie)
     // The stand-ins without a movie say so.
     EXPECT_EQ(Run(home.filePath("Slideplay.exe"), {}), 1);
     EXPECT_TRUE(errors.contains("no gallery movie")) << errors.toStdString();
+}
+
+// The page's data block of the web gallery in `folder`.
+QJsonObject GalleryData(const QString &folder)
+{
+    const QByteArray page = ReadTestFile(folder + "/index.html");
+    const QByteArray open = "id=\"gallery-data\">";
+    const qsizetype start = page.indexOf(open) + open.size();
+    return QJsonDocument::fromJson(page.mid(start, page.indexOf("</script>", start) - start)).object();
+}
+
+TEST_F(HeadlessPublishTest, WebGalleryFromTheCommandAndFromTheStandIns)
+{
+    const QString folder = out.filePath("Shared galleries/sample");
+    ASSERT_EQ(Publish("web", folder), 0) << errors.toStdString();
+    const QJsonObject data = GalleryData(folder);
+    EXPECT_EQ(data["title"].toString(), "sample");
+    EXPECT_TRUE(ReadTestFile(folder + "/index.html").contains("<title>sample</title>"));
+    const QJsonArray photos = data["photos"].toArray();
+    ASSERT_EQ(photos.size(), 6);
+    EXPECT_EQ(photos[0].toObject()["caption"].toString(), "Beach at dawn");
+    EXPECT_EQ(QSize(photos[0].toObject()["width"].toInt(), photos[0].toObject()["height"].toInt()), QSize(720, 540));
+    EXPECT_EQ(data["template"].toObject()["background"].toString(), "background.jpg");
+    EXPECT_EQ(QImageReader(folder + "/thumbs/0001.jpg").size(), QSize(320, 240));
+    EXPECT_TRUE(QFileInfo(folder + "/player/player.js").isFile());
+    EXPECT_TRUE(QFileInfo(folder + "/photos/0006.jpg").isFile());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/music.mp3")) << "the sample has no music";
+    // Nothing names the project's folder, the program folder or the output's place.
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QByteArray bytes = ReadTestFile(files.next());
+        for (const QString &path : {ProgramDir + "/Sample", home.path(), out.path()})
+            EXPECT_FALSE(bytes.contains(path.toUtf8())) << files.filePath().toStdString() << " names " << path.toStdString();
+    }
+    EXPECT_EQ(LeftRunFolders(), QStringList());
+    // Another folder of that name is kept.
+    WriteTestFile(out.filePath("letters/letter.txt"), "dear");
+    EXPECT_EQ(Publish("web", out.filePath("letters")), 1);
+    EXPECT_TRUE(errors.contains("not a web gallery")) << errors.toStdString();
+    EXPECT_EQ(ReadTestFile(out.filePath("letters/letter.txt")), "dear");
+
+    // The program and the screen saver carry the same gallery and open it in the browser.
+    ASSERT_EQ(Publish("exe", out.filePath("sample.exe")), 0) << errors.toStdString();
+    ASSERT_EQ(Run(out.filePath("sample.exe"), {"--web", out.filePath("from-exe")}), 0) << errors.toStdString();
+    EXPECT_EQ(GalleryData(out.filePath("from-exe")), data);
+    EXPECT_EQ(ReadTestFile(out.filePath("from-exe/photos/0003.jpg")), ReadTestFile(folder + "/photos/0003.jpg"));
+    EXPECT_EQ(ReadTestFile(out.filePath("from-exe/player/player.js")), ReadTestFile(ProgramDir + "/GalleryPlayer/player.js"));
+    ASSERT_EQ(Publish("scr", out.filePath("sample.scr")), 0) << errors.toStdString();
+    QDir().mkpath(out.filePath("tmp"));
+    ASSERT_EQ(Run(out.filePath("sample.scr"), {}, {"LUMIVUE_XDG_OPEN=echo", "TMPDIR=" + out.filePath("tmp")}), 0)
+        << errors.toStdString();
+    const QUrl opened(QString::fromUtf8(output.trimmed()));
+    EXPECT_EQ(opened.fragment(), "fullscreen");
+    ASSERT_TRUE(opened.isLocalFile()) << output.toStdString();
+    EXPECT_TRUE(opened.toLocalFile().startsWith(out.filePath("tmp/lumivue-gallery-")));
+    QJsonObject fullScreen = data;
+    QJsonObject templ = data["template"].toObject();
+    templ["fullPlay"] = true;
+    fullScreen["template"] = templ;
+    EXPECT_EQ(GalleryData(QFileInfo(opened.toLocalFile()).path()), fullScreen);
+    // Without a browser the user is told where the gallery is.
+    EXPECT_EQ(Run(out.filePath("sample.exe"), {}, {"LUMIVUE_XDG_OPEN=false", "TMPDIR=" + out.filePath("tmp")}), 1);
+    EXPECT_TRUE(errors.contains("index.html")) << errors.toStdString();
 }
 
 TEST_F(HeadlessPublishTest, FailuresLeaveNoOutput)

@@ -1,9 +1,12 @@
 // The editor UI bridge: request and invoke texts, the command table, and the commands' effects.
 
 #include "ShellFixture.h"
+#include "../dialogs/DialogFixture.h"
 #include "ShockwaveEx.h"
 #include "UPhotoList.h"
+#include "platform/FileLocations.h"
 #include "platform/WindowMessages.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QMouseEvent>
 
@@ -154,6 +157,11 @@ TEST_F(BridgeTest, PublishCommandsNeedPhotosThenApplyTheDialogsChoice)
     Command(QStringLiteral("BuildEmail"));
     EXPECT_EQ(features->calls, QStringList({"PublishSettings 3 play 0 loop 0"}));
     EXPECT_EQ(main.Project().OutputKind(), 3);
+
+    features->calls.clear();
+    Command(QStringLiteral("BuildWeb"));
+    EXPECT_EQ(features->calls, QStringList({"PublishSettings 6 play 0 loop 0"}));
+    EXPECT_EQ(main.Project().OutputKind(), WebGalleryKind);
 }
 
 TEST_F(BridgeTest, ScreenSaverPlaysAndLoopsButTheProjectKeepsItsChoice)
@@ -199,6 +207,14 @@ TEST_F(BridgeTest, PreviewReadyHandsTheMovieOverOnlyWhenItExists)
     WriteTestFile(movie, "FWS");
     SendWindowMessage(window.get(), WindowMessage::PreviewReady);
     EXPECT_EQ(control->calls, QStringList({MakeInvokeText(QStringLiteral("PreViewFlash"), {movie})}));
+
+    // The preview's web gallery opens in the browser.
+    TRecordingDesktop desktop;
+    SetDesktop(&desktop);
+    WriteTestFile(PreviewGalleryFolder() + QStringLiteral("/index.html"), R"(<script id="gallery-data">{}</script>)");
+    SendWindowMessage(window.get(), WindowMessage::PreviewReady);
+    SetDesktop(nullptr);
+    EXPECT_EQ(desktop.opened, QStringList({QUrl::fromLocalFile(PreviewGalleryFolder() + "/index.html").toString()}));
 }
 
 TEST_F(BridgeTest, TemplateChangesAreSentWithAReloadOnRequest)

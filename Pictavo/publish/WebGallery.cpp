@@ -1,0 +1,512 @@
+#include "publish/WebGallery.h"
+
+#include "platform/AppError.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The messages a viewer sees for a file that is no gallery, worded as the player words them.
+const QString NotAGallery = QStringLiteral("This file is not a gallery published by Lumivue.");
+const QString Incomplete =
+    QStringLiteral("This gallery file is incomplete: it ends before its data does. Copy or download it again.");
+const QString ListDamaged = QStringLiteral("This gallery file is damaged: its photo list cannot be read.");
+const QString NoPhotos = QStringLiteral("This gallery holds no photos that can be shown.");
+
+const QByteArray TitlePlaceholder = QByteArrayLiteral("@@GALLERY_TITLE@@");
+const QByteArray DataPlaceholder = QByteArrayLiteral("@@GALLERY_DATA@@");
+const QByteArray DataBlockMark = QByteArrayLiteral("id=\"gallery-data\"");
+
+quint32 BigEndian32(QByteArrayView bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return quint32(quint8(bytes[at + i])); };
+    return byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+}
+
+quint32 LittleEndian32(QByteArrayView bytes, qsizetype at)
+{
+    const auto byte = [&](qsizetype i) { return quint32(quint8(bytes[at + i])); };
+    return byte(3) << 24 | byte(2) << 16 | byte(1) << 8 | byte(0);
+}
+
+bool LooksLikeXml(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    return bytes.startsWith("<?xml") || bytes.startsWith("<Plexo");
+}
+
+// The blocks after a marker at `at`; `failure` says why there are none.
+bool BlocksAfter(QByteArrayView movie, qsizetype at, TPublishedMovie &blocks, QString &failure)
+{
+    const qsizetype xmlAt = at + 5 + 4;
+    if (xmlAt > movie.size()) {
+        failure = Incomplete;
+        return false;
+    }
+    const qsizetype xmlLength = BigEndian32(movie, at + 5);
+    if (!LooksLikeXml(movie.sliced(xmlAt))) {
+        failure = NotAGallery;
+        return false;
+    }
+    const qsizetype packLengthAt = xmlAt + xmlLength;
+    if (packLengthAt + 4 > movie.size()) {
+        failure = Incomplete;
+        return false;
+    }
+    const qsizetype packLength = BigEndian32(movie, packLengthAt);
+    if (packLengthAt + 4 + packLength > movie.size()) {
+        failure = Incomplete;
+        return false;
+    }
+    blocks = {movie.sliced(xmlAt, xmlLength), movie.sliced(packLengthAt + 4, packLength)};
+    return true;
+}
+
+// ---- the project document ----------------------------------------------------------------------
+
+// A property named twice counts with its last value, as the project reader takes it.
+pugi::xml_node Child(pugi::xml_node node, const char *name)
+{
+    pugi::xml_node found;
+    for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name))
+        found = child;
+    return found;
+}
+
+// The element's own text (text and CDATA directly inside it).
+QString Field(pugi::xml_node node, const char *name)
+{
+    QString text;
+    for (pugi::xml_node part : Child(node, name).children())
+        if (part.type() == pugi::node_pcdata || part.type() == pugi::node_cdata)
+            text += QString::fromUtf8(part.value());
+    return text;
+}
+
+bool Flag(pugi::xml_node node, const char *name)
+{
+    return Field(node, name).trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// The leading whole number of the text (sign and digits), 0 when there is none.
+qint64 Integer(pugi::xml_node node, const char *name)
+{
+    const QString text = Field(node, name).trimmed();
+    qsizetype end = text.startsWith(u'-') || text.startsWith(u'+') ? 1 : 0;
+    while (end < text.size() && end < 19 && text[end].isDigit())
+        ++end;
+    return text.left(end).toLongLong();
+}
+
+// Unsigned 32-bit values that were stored as signed numbers.
+qint64 Cardinal(pugi::xml_node node, const char *name)
+{
+    return qint64(quint32(Integer(node, name)));
+}
+
+QString HexColour(qint64 value)
+{
+    return QStringLiteral("#%1").arg(quint32(value) & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+// The data of the pack block at `offset`; empty when the block does not fit the pack or differs
+// from the length the document recorded.
+QByteArrayView PackBlock(QByteArrayView pack, qint64 offset, qint64 expectedLength)
+{
+    if (offset < 0 || offset + 4 > pack.size())
+        return {};
+    const qint64 length = BigEndian32(pack, offset);
+    if (offset + 4 + length > pack.size() || (expectedLength > 0 && length != expectedLength))
+        return {};
+    return pack.sliced(offset + 4, length);
+}
+
+// The pixel size a browser shows the picture at (turned as its orientation says); empty when it
+// cannot be read.
+QSize ShownSize(QByteArrayView picture)
+{
+    QByteArray bytes = QByteArray::fromRawData(picture.data(), picture.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size.isValid() ? size : QSize();
+}
+
+QString Numbered(int index)
+{
+    return QStringLiteral("%1.jpg").arg(index + 1, 4, 10, QLatin1Char('0'));
+}
+
+// ---- the folder --------------------------------------------------------------------------------
+
+void WriteFile(const QString &path, QByteArrayView data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), data.size()) != data.size() || !file.flush())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+// The photo fitted into the thumbnail box as a JPEG; the photo itself when it fits already or
+// cannot be decoded (the browser may still show what Qt cannot read).
+QByteArray Thumbnail(QByteArrayView photo)
+{
+    QByteArray bytes = QByteArray::fromRawData(photo.data(), photo.size());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    if (!size.isValid() || (size.width() <= WebThumbnailWidth && size.height() <= WebThumbnailHeight))
+        return QByteArray(photo.data(), photo.size());
+    const QSize fitted = size.scaled(WebThumbnailWidth, WebThumbnailHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    // The reader scales before it turns the picture.
+    reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? fitted.transposed() : fitted);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return QByteArray(photo.data(), photo.size());
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "jpeg");
+    writer.setQuality(80);
+    if (!writer.write(image.convertToFormat(QImage::Format_RGB32)))
+        return QByteArray(photo.data(), photo.size());
+    return jpeg;
+}
+
+// Writes every photo and its thumbnail below `folder`, on a few threads. Reports progress and
+// polls for cancellation on the calling thread.
+void WritePhotos(const QString &folder, const std::vector<TWebGalleryFile> &photos, const TWebGalleryOptions &options)
+{
+    const int count = int(photos.size());
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, std::max(count, 1));
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    int done = 0;
+    QString failure;
+
+    const auto work = [&] {
+        for (int i = next++; i < count && !stop; i = next++) {
+            QString problem;
+            try {
+                const TWebGalleryFile &photo = photos[size_t(i)];
+                WriteFile(folder + QLatin1Char('/') + photo.Name, photo.Data);
+                const QString name = QFileInfo(photo.Name).fileName();
+                WriteFile(folder + QStringLiteral("/thumbs/") + name, Thumbnail(photo.Data));
+            } catch (const AppError &error) {
+                problem = error.message();
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            ++done;
+            if (!problem.isEmpty() && failure.isEmpty()) {
+                failure = problem;
+                stop = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(work);
+    bool cancelled = false;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        int reported = -1;
+        while (done < count && !stop) {
+            const int now = done;
+            guard.unlock();
+            if (options.Progress && now != reported)
+                options.Progress(now * 100 / count);
+            reported = now;
+            cancelled = options.Cancelled && options.Cancelled();
+            guard.lock();
+            if (cancelled)
+                stop = true;
+            else
+                changed.wait_for(guard, std::chrono::milliseconds(100), [&] { return done != now || stop; });
+        }
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    if (cancelled)
+        throw AppError(QStringLiteral("Cancel"));
+    if (!failure.isEmpty())
+        throw AppError(failure);
+    if (options.Progress)
+        options.Progress(100);
+}
+
+void CopyPlayer(const QString &playerFolder, const QString &target)
+{
+    const QStringList names =
+        QDir(playerFolder).entryList({QStringLiteral("*.js"), QStringLiteral("*.css")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        throw AppError(QStringLiteral("File Not Found %1").arg(playerFolder + QStringLiteral("/player.js")));
+    for (const QString &name : names) {
+        QFile source(playerFolder + QLatin1Char('/') + name);
+        if (!source.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("Cannot open %1: %2").arg(source.fileName(), source.errorString()));
+        WriteFile(target + QLatin1Char('/') + name, source.readAll());
+    }
+}
+
+QByteArray ReadPageTemplate(const QString &playerFolder)
+{
+    QFile page(playerFolder + QStringLiteral("/index.html"));
+    if (!page.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("File Not Found %1").arg(page.fileName()));
+    return page.readAll();
+}
+
+[[noreturn]] void RaiseNotAGalleryFolder(const QString &target)
+{
+    throw AppError(QStringLiteral("%1 is not a web gallery; it is kept as it is. Choose another name.").arg(target));
+}
+
+// Puts the finished folder `made` in the place of `target`: an earlier gallery there is moved
+// aside first and brought back when the rename fails.
+void ReplaceFolder(const QString &made, const QString &target)
+{
+    const QFileInfo existing(target);
+    QString aside;
+    if (existing.exists() || existing.isSymLink()) {
+        if (!MayHoldWebGallery(target))
+            RaiseNotAGalleryFolder(target);
+        aside = made + QStringLiteral(".old");
+        if (!QDir().rename(target, aside))
+            throw AppError(QStringLiteral("Cannot replace %1").arg(target));
+    }
+    if (!QDir().rename(made, target)) {
+        if (!aside.isEmpty())
+            QDir().rename(aside, target);
+        throw AppError(QStringLiteral("Cannot write %1").arg(target));
+    }
+    if (!aside.isEmpty())
+        QDir(aside).removeRecursively();
+}
+
+} // namespace
+
+TPublishedMovie ReadPublishedMovie(QByteArrayView movie)
+{
+    if (movie.isEmpty())
+        throw AppError(QStringLiteral("This file is empty."));
+    if (movie.size() < 8 || !(movie.startsWith("FWS") || movie.startsWith("CWS")))
+        throw AppError(NotAGallery);
+    TPublishedMovie blocks;
+    QString failure = NotAGallery;
+    if (movie.startsWith("FWS")) {
+        const qsizetype playerLength = LittleEndian32(movie, 4);
+        if (playerLength > movie.size())
+            throw AppError(Incomplete);
+        if (!movie.sliced(playerLength).startsWith("*****"))
+            throw AppError(playerLength + 5 > movie.size() ? Incomplete : NotAGallery);
+        if (!BlocksAfter(movie, playerLength, blocks, failure))
+            throw AppError(failure);
+        return blocks;
+    }
+    for (qsizetype at = movie.indexOf("*****", 8); at >= 0; at = movie.indexOf("*****", at + 1)) {
+        QString problem;
+        if (BlocksAfter(movie, at, blocks, problem))
+            return blocks;
+        if (problem == Incomplete)
+            failure = Incomplete;
+    }
+    throw AppError(failure);
+}
+
+TWebGalleryContent WebGalleryContent(const TPublishedMovie &movie)
+{
+    pugi::xml_document document;
+    if (!document.load_buffer(movie.Xml.data(), size_t(movie.Xml.size()), pugi::parse_default | pugi::parse_ws_pcdata,
+                              pugi::encoding_utf8))
+        throw AppError(ListDamaged);
+    const pugi::xml_node project = document.document_element();
+    if (QString::fromUtf8(project.name()).compare(QLatin1String("plexo"), Qt::CaseInsensitive) != 0)
+        throw AppError(NotAGallery);
+    const pugi::xml_node templ = Child(project, "Template");
+    const pugi::xml_node seting = Child(project, "Seting");
+    const pugi::xml_node images = Child(project, "Images");
+    TWebGalleryContent content;
+
+    // The picture is packed right after the template movie. A publish that found no picture to
+    // pack leaves an earlier publish's offsets behind, which may now point at a photo.
+    QJsonValue background = QJsonValue::Null;
+    const qint64 pictureAt = Cardinal(templ, "ImgOffset");
+    if (Flag(templ, "UseBgImage") && pictureAt == Cardinal(templ, "MD5O") + 4 + Cardinal(templ, "CRTS")) {
+        const QByteArrayView picture = PackBlock(movie.Pack, pictureAt, Cardinal(templ, "ImgSize"));
+        if (!picture.isEmpty()) {
+            background = QStringLiteral("background.jpg");
+            content.Others.push_back({background.toString(), picture});
+        }
+    }
+    QJsonValue music = QJsonValue::Null;
+    if (Flag(seting, "UseMusic")) {
+        const QByteArrayView mix = PackBlock(movie.Pack, Integer(seting, "MD5O"), Integer(seting, "CRTS"));
+        if (!mix.isEmpty()) {
+            music = QStringLiteral("music.mp3");
+            content.Others.push_back({music.toString(), mix});
+        }
+    }
+    QJsonArray photos;
+    for (pugi::xml_node image : images.children()) {
+        if (image.type() != pugi::node_element)
+            continue;
+        const QByteArrayView data = PackBlock(movie.Pack, Integer(image, "MD5O"), Integer(image, "CRTS"));
+        if (data.isEmpty())
+            continue;
+        const QString name = Numbered(int(content.Photos.size()));
+        content.Photos.push_back({QStringLiteral("photos/") + name, data});
+        const QSize size = ShownSize(data);
+        photos.append(QJsonObject{
+            {QStringLiteral("src"), QStringLiteral("photos/") + name},
+            {QStringLiteral("thumb"), QStringLiteral("thumbs/") + name},
+            {QStringLiteral("width"), size.width() > 0 ? size.width() : 0},
+            {QStringLiteral("height"), size.height() > 0 ? size.height() : 0},
+            {QStringLiteral("caption"), Field(image, "Caption")},
+            {QStringLiteral("description"), Field(image, "Description")},
+            {QStringLiteral("url"), Field(image, "URL")},
+            {QStringLiteral("urlType"),
+             Field(image, "URLType").trimmed() == QLatin1String("st_current") ? QStringLiteral("st_current")
+                                                                             : QStringLiteral("st_new")},
+        });
+    }
+    if (photos.isEmpty())
+        throw AppError(NoPhotos);
+
+    content.Data = QJsonObject{
+        {QStringLiteral("format"), QStringLiteral("lumivue-gallery")},
+        {QStringLiteral("version"), 1},
+        {QStringLiteral("stage"),
+         QJsonObject{{QStringLiteral("width"), Integer(seting, "Width")}, {QStringLiteral("height"), Integer(seting, "Height")}}},
+        {QStringLiteral("template"),
+         QJsonObject{
+             {QStringLiteral("id"), Integer(templ, "TemplateID")},
+             {QStringLiteral("useFrame"), Flag(templ, "UseFrame")},
+             {QStringLiteral("bgColor"), HexColour(Integer(templ, "BgColor"))},
+             {QStringLiteral("background"), background},
+             {QStringLiteral("useLight"), Flag(templ, "UseLight")},
+             {QStringLiteral("useFill"), Flag(templ, "UseFill")},
+             {QStringLiteral("autoPlay"), Flag(templ, "AutoPlay")},
+             {QStringLiteral("autoDelay"), Integer(templ, "AutoDelay")},
+             {QStringLiteral("autoLoop"), Flag(templ, "AutoLoop")},
+             {QStringLiteral("fullPlay"), Flag(templ, "FullPlay")},
+             {QStringLiteral("dragType"), Field(templ, "DragType").trimmed()},
+         }},
+        {QStringLiteral("music"),
+         QJsonObject{{QStringLiteral("src"), music},
+                     {QStringLiteral("loop"), Child(seting, "MusicLoop") ? Flag(seting, "MusicLoop") : true}}},
+        {QStringLiteral("photos"), photos},
+    };
+    return content;
+}
+
+QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, const QJsonObject &data)
+{
+    QString escapedTitle;
+    for (const QChar c : title) {
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
+            escapedTitle += QStringLiteral("&#%1;").arg(c.unicode());
+        else
+            escapedTitle += c;
+    }
+    // Markup characters and the two line separators JavaScript once took for line ends become
+    // escapes, so no caption can close the data block. They only occur inside strings.
+    QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
+    json.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026");
+    json.replace("\xE2\x80\xA8", "\\u2028").replace("\xE2\x80\xA9", "\\u2029");
+
+    // Both places are found in the template first, so neither text can plant the other's mark.
+    const qsizetype titleAt = pageTemplate.indexOf(TitlePlaceholder);
+    const qsizetype dataAt = pageTemplate.indexOf(DataPlaceholder);
+    if (titleAt < 0 || dataAt < 0)
+        throw AppError(QStringLiteral("The gallery player's page has no place for the gallery"));
+    QByteArray page = pageTemplate;
+    const auto fill = [&](qsizetype at, const QByteArray &mark, const QByteArray &text) { page.replace(at, mark.size(), text); };
+    if (titleAt > dataAt) {
+        fill(titleAt, TitlePlaceholder, escapedTitle.toUtf8());
+        fill(dataAt, DataPlaceholder, json);
+    } else {
+        fill(dataAt, DataPlaceholder, json);
+        fill(titleAt, TitlePlaceholder, escapedTitle.toUtf8());
+    }
+    return page;
+}
+
+bool IsWebGalleryFolder(const QString &folder)
+{
+    QFile page(folder + QStringLiteral("/index.html"));
+    return page.open(QIODevice::ReadOnly) && page.read(64 * 1024).contains(DataBlockMark);
+}
+
+bool MayHoldWebGallery(const QString &path)
+{
+    const QFileInfo existing(path);
+    if (!existing.exists() && !existing.isSymLink())
+        return true;
+    if (!existing.isDir() || existing.isSymLink())
+        return false;
+    return IsWebGalleryFolder(path) || QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalleryOptions &options)
+{
+    if (!MayHoldWebGallery(target))
+        RaiseNotAGalleryFolder(target);
+    const TWebGalleryContent content = WebGalleryContent(ReadPublishedMovie(movie));
+    QJsonObject data = content.Data;
+    data.insert(QStringLiteral("title"), options.Title.trimmed().isEmpty() ? QStringLiteral("Gallery") : options.Title.trimmed());
+    if (options.FullScreen) {
+        QJsonObject templ = data.value(QStringLiteral("template")).toObject();
+        templ.insert(QStringLiteral("fullPlay"), true);
+        data.insert(QStringLiteral("template"), templ);
+    }
+    const QByteArray page = WebGalleryPage(ReadPageTemplate(options.PlayerFolder), data.value(QStringLiteral("title")).toString(), data);
+
+    const QFileInfo place(target);
+    const QString parent = place.absolutePath();
+    if (!QDir().mkpath(parent))
+        throw AppError(QStringLiteral("Cannot create the folder %1").arg(parent));
+    QTemporaryDir made(parent + QStringLiteral("/.") + place.fileName() + QStringLiteral(".partial-XXXXXX"));
+    if (!made.isValid())
+        throw AppError(QStringLiteral("Cannot write in %1: %2").arg(parent, made.errorString()));
+    for (const char *sub : {"player", "photos", "thumbs"})
+        if (!QDir(made.path()).mkdir(QString::fromLatin1(sub)))
+            throw AppError(QStringLiteral("Cannot create a folder in %1").arg(made.path()));
+    CopyPlayer(options.PlayerFolder, made.path() + QStringLiteral("/player"));
+    for (const TWebGalleryFile &file : content.Others)
+        WriteFile(made.path() + QLatin1Char('/') + file.Name, file.Data);
+    WritePhotos(made.path(), content.Photos, options);
+    WriteFile(made.path() + QStringLiteral("/index.html"), page);
+    // QTemporaryDir makes its folder private; a gallery is for sharing.
+    QFile::setPermissions(made.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    ReplaceFolder(made.path(), place.absoluteFilePath());
+    made.setAutoRemove(false);
+}

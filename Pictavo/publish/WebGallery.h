@@ -1,0 +1,88 @@
+#pragma once
+// The web gallery: a folder that plays a published gallery in any current browser, from file://
+// or a static web host, with nothing to install:
+//   index.html        the player's page, titled, with the gallery data as an inline JSON block
+//   player/           the player's scripts and style sheet
+//   photos/0001.jpg…  the published photos, as packed
+//   thumbs/0001.jpg…  the same photos fitting 320 × 240, which the scene shows first
+//   background.jpg    the background picture, when the gallery uses one and it was packed
+//   music.mp3         the mixed music, when there is any
+// It is made from a published movie (player movie, "*****", project XML block, data pack block),
+// so the gallery maker, the stand-alone program and the screen saver write the same folder. Only
+// the gallery's own texts travel into it, never a path of the machine it was made on.
+//
+// Shared by the gallery maker and the stand-alone stand-ins, so it needs no more than QtCore,
+// QtGui's image files and pugixml. Errors are AppError; a cancelled run raises AppError("Cancel").
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// The box every thumbnail fits into.
+constexpr int WebThumbnailWidth = 320;
+constexpr int WebThumbnailHeight = 240;
+
+// The blocks of a published movie, as views into its bytes.
+struct TPublishedMovie {
+    QByteArrayView Xml;
+    QByteArrayView Pack;
+};
+
+// Finds the project XML and data pack blocks behind the player movie. The player's header gives
+// a plain movie's length; a compressed player's length is stored nowhere, so the first marker
+// followed by well-formed blocks is taken. Raises AppError with a message for the viewer.
+TPublishedMovie ReadPublishedMovie(QByteArrayView movie);
+
+// One file of the gallery: its name inside the folder and its bytes (a view into the movie).
+struct TWebGalleryFile {
+    QString Name;
+    QByteArrayView Data;
+};
+
+// What a published movie holds for the web: the gallery data (without its title) and the files
+// it names. Photos are "photos/NNNN.jpg" with thumbnails "thumbs/NNNN.jpg"; a photo whose block
+// is missing from the pack is left out.
+struct TWebGalleryContent {
+    QJsonObject Data;
+    std::vector<TWebGalleryFile> Photos;
+    std::vector<TWebGalleryFile> Others; // background.jpg, music.mp3
+};
+
+// Reads the project document and the pack into the gallery's content. Raises AppError when the
+// document is not a gallery project or leaves no photo to show.
+TWebGalleryContent WebGalleryContent(const TPublishedMovie &movie);
+
+// The page: the player's page template with its title placeholder replaced by `title`, escaped
+// for HTML, and its data placeholder by `data` as JSON that cannot end the script block.
+QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, const QJsonObject &data);
+
+struct TWebGalleryOptions {
+    // The page title: the project's name.
+    QString Title;
+    // The player: index.html (the page template), the .js and .css files beside it. A Qt
+    // resource folder (":/…") does as well as a folder on disk.
+    QString PlayerFolder;
+    // The gallery asks for full screen at the first gesture (the screen saver).
+    bool FullScreen = false;
+    // Polled between photos; true cancels.
+    std::function<bool()> Cancelled;
+    // 0..100 as the photos are written, on the calling thread.
+    std::function<void(int percent)> Progress;
+};
+
+// Writes the web gallery of `movie` (a published movie's bytes) as the folder `target`. The folder
+// is made under a temporary name beside the target and renamed into place at the end, so a
+// failed or cancelled run leaves no half folder and an earlier gallery as it was. An existing
+// target is replaced only when it is an empty folder or a web gallery; anything else there is
+// kept and the run fails.
+void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalleryOptions &options);
+
+// True when `folder` holds a web gallery (its index.html has the gallery data block).
+bool IsWebGalleryFolder(const QString &folder);
+
+// True when a web gallery may be written at `path`: nothing is there, an empty folder or a web
+// gallery, which it replaces.
+bool MayHoldWebGallery(const QString &path);

@@ -1,0 +1,367 @@
+// The web gallery written from a published movie: the folder's files, the page's data block as
+// the player reads it, escaping, what never travels into the folder, and failures that leave no
+// half folder behind.
+#include "MovieFixtures.h"
+#include "TestFiles.h"
+#include "platform/AppError.h"
+#include "publish/WebGallery.h"
+
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PlayerFolder = QStringLiteral(GALLERY_PLAYER_FOLDER);
+
+QByteArray BigEndian32(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(value >> (24 - 8 * i));
+    return bytes;
+}
+
+QByteArray Jpeg(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+QString Escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+struct Photo {
+    QByteArray Data;
+    QString Caption, Description, Url, UrlType = QStringLiteral("st_new");
+};
+
+// A published movie built the way the publish engine lays it out: a player movie, the marker, the
+// project XML block and the data pack (a base movie copy, then the template, background picture,
+// photos and music, each a 4-byte big-endian length and its data).
+struct MovieBuilder {
+    std::vector<Photo> Photos;
+    QByteArray Background;     // packed right after the template when not empty
+    bool UseBgImage = true;
+    bool StaleBackground = false; // the offsets of an earlier publish, pointing at the first photo
+    QByteArray Music;
+    QString TemplateExtra;     // more property elements of the template
+    QString SetingExtra;
+    bool CompressedPlayer = false;
+
+    QByteArray Build() const
+    {
+        QByteArray pack = MakeMovie(false, 8, Rect550x400(), 0x0C00, 1, SampleTags());
+        const auto append = [&pack](const QByteArray &data) {
+            const qint64 at = pack.size();
+            pack += BigEndian32(quint32(data.size())) + data;
+            return at;
+        };
+        const QByteArray templ = MakeMovie(false, 8, Rect550x400(), 0x0C00, 1, SampleTags());
+        const qint64 templAt = append(templ);
+        qint64 pictureAt = 0;
+        if (!Background.isEmpty())
+            pictureAt = append(Background);
+        QString images;
+        bool first = true;
+        for (const Photo &photo : Photos) {
+            const qint64 at = append(photo.Data);
+            if (StaleBackground && first)
+                pictureAt = at;
+            first = false;
+            images += QStringLiteral("<TImageObj><ID>1</ID><SrcFile>/home/someone/Secret Trip/raw/%1.jpg</SrcFile>"
+                                     "<ThumbFile>/home/someone/.work/thumb.jpeg</ThumbFile>"
+                                     "<OutFile>/home/someone/.work/out.jpeg</OutFile>"
+                                     "<Description>%2</Description><URL>%3</URL><URLType>%4</URLType>"
+                                     "<Caption>%5</Caption><MD5O>%6</MD5O><CRTS>%7</CRTS></TImageObj>")
+                          .arg(images.size())
+                          .arg(Escaped(photo.Description), Escaped(photo.Url), photo.UrlType, Escaped(photo.Caption))
+                          .arg(at)
+                          .arg(photo.Data.size());
+        }
+        qint64 musicAt = 0;
+        if (!Music.isEmpty())
+            musicAt = append(Music);
+        const QString xml =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Plexo version=\"1\"><Images>%1</Images>"
+                           "<Template><TemplateID>2</TemplateID><UseFrame>True</UseFrame><BgColor>1193046</BgColor>"
+                           "<BgImage>/home/someone/Secret Trip/sky.png</BgImage>"
+                           "<ThumbImg>/home/someone/Secret Trip/sky_thumb.jpeg</ThumbImg>"
+                           "<MD5O>%2</MD5O><CRTS>%3</CRTS><ImgOffset>%4</ImgOffset><ImgSize>%5</ImgSize>"
+                           "<DragType>st_Auto</DragType><UseLight>True</UseLight><UseFill>False</UseFill>"
+                           "<AutoDelay>7</AutoDelay><UseBgImage>%6</UseBgImage><AutoPlay>True</AutoPlay>"
+                           "<AutoLoop>False</AutoLoop><FullPlay>False</FullPlay>%7</Template>"
+                           "<Audios><TAudio><FileName>/home/someone/Secret Trip/song.mp3</FileName></TAudio></Audios>"
+                           "<Seting><Width>960</Width><Height>540</Height><OutPut>/home/someone/Secret Trip/out</OutPut>"
+                           "<MD5O>%8</MD5O><CRTS>%9</CRTS><UseMusic>%10</UseMusic>%11</Seting></Plexo>")
+                .arg(images)
+                .arg(templAt)
+                .arg(templ.size())
+                .arg(pictureAt)
+                .arg(StaleBackground ? Photos.front().Data.size() : Background.size())
+                .arg(UseBgImage ? "True" : "False", TemplateExtra)
+                .arg(musicAt)
+                .arg(Music.size())
+                .arg(Music.isEmpty() ? "False" : "True", SetingExtra);
+        const QByteArray xmlBytes = xml.toUtf8();
+        return MakeMovie(CompressedPlayer, 8, Rect960x540(), 0x0C00, 1, SampleTags()) + "*****" +
+               BigEndian32(quint32(xmlBytes.size())) + xmlBytes + BigEndian32(quint32(pack.size())) + pack;
+    }
+};
+
+std::vector<Photo> ThreePhotos()
+{
+    return {{Jpeg(800, 600, Qt::red), "Beach", "The first morning.", "http://example.com/a", "st_new"},
+            {Jpeg(200, 100, Qt::green), "Small", "", "", "st_current"},
+            {Jpeg(600, 900, Qt::blue), "Tall", "", "http://example.com/c", "st_current"}};
+}
+
+// The page's data block, parsed.
+QJsonObject PageData(const QString &folder)
+{
+    const QByteArray page = ReadTestFile(folder + "/index.html");
+    const QByteArray open = "<script type=\"application/json\" id=\"gallery-data\">";
+    const qsizetype start = page.indexOf(open) + open.size();
+    const qsizetype end = page.indexOf("</script>", start);
+    return QJsonDocument::fromJson(page.mid(start, end - start)).object();
+}
+
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+class WebGalleryTest : public ::testing::Test {
+protected:
+    QString Make(const MovieBuilder &builder, const QString &name = "gallery", TWebGalleryOptions options = {})
+    {
+        if (options.PlayerFolder.isEmpty())
+            options.PlayerFolder = PlayerFolder;
+        if (options.Title.isEmpty())
+            options.Title = "Trip";
+        const QString target = dir.filePath(name);
+        movie = builder.Build();
+        MakeWebGallery(movie, target, options);
+        return target;
+    }
+
+    QTemporaryDir dir;
+    QByteArray movie;
+};
+
+TEST_F(WebGalleryTest, WritesThePageThePlayerAndEveryFile)
+{
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    builder.Background = Jpeg(64, 48, Qt::gray);
+    builder.Music = "ID3 not really an mp3";
+    const QString folder = Make(builder);
+
+    QStringList expected = {"background.jpg", "index.html", "music.mp3"};
+    for (const QString &player : QDir(PlayerFolder).entryList({"*.js", "*.css"}, QDir::Files)) {
+        expected << "player/" + player;
+        EXPECT_EQ(ReadTestFile(folder + "/player/" + player), ReadTestFile(PlayerFolder + "/" + player)) << player.toStdString();
+    }
+    for (const char *sub : {"photos/", "thumbs/"})
+        for (const char *name : {"0001.jpg", "0002.jpg", "0003.jpg"})
+            expected << QString(sub) + name;
+    expected.sort();
+    EXPECT_EQ(FilesBelow(folder), expected);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadTestFile(folder + QString("/photos/%1.jpg").arg(i + 1, 4, 10, QChar('0'))), builder.Photos[size_t(i)].Data);
+    EXPECT_EQ(ReadTestFile(folder + "/background.jpg"), builder.Background);
+    EXPECT_EQ(ReadTestFile(folder + "/music.mp3"), builder.Music);
+    // Thumbnails fit 320 × 240 with the photo's shape; a photo that fits already is its own.
+    EXPECT_EQ(QImageReader(folder + "/thumbs/0001.jpg").size(), QSize(320, 240));
+    EXPECT_EQ(ReadTestFile(folder + "/thumbs/0002.jpg"), builder.Photos[1].Data);
+    EXPECT_EQ(QImageReader(folder + "/thumbs/0003.jpg").size(), QSize(160, 240));
+
+    const QJsonObject data = PageData(folder);
+    EXPECT_EQ(data["format"].toString(), "lumivue-gallery");
+    EXPECT_EQ(data["version"].toInt(), 1);
+    EXPECT_EQ(data["title"].toString(), "Trip");
+    EXPECT_EQ(data["stage"].toObject(), (QJsonObject{{"width", 960}, {"height", 540}}));
+    EXPECT_EQ(data["template"].toObject(),
+              (QJsonObject{{"id", 2}, {"useFrame", true}, {"bgColor", "#123456"}, {"background", "background.jpg"},
+                           {"useLight", true}, {"useFill", false}, {"autoPlay", true}, {"autoDelay", 7},
+                           {"autoLoop", false}, {"fullPlay", false}, {"dragType", "st_Auto"}}));
+    EXPECT_EQ(data["music"].toObject(), (QJsonObject{{"src", "music.mp3"}, {"loop", true}}));
+    const QJsonArray photos = data["photos"].toArray();
+    ASSERT_EQ(photos.size(), 3);
+    EXPECT_EQ(photos[0].toObject(),
+              (QJsonObject{{"src", "photos/0001.jpg"}, {"thumb", "thumbs/0001.jpg"}, {"width", 800}, {"height", 600},
+                           {"caption", "Beach"}, {"description", "The first morning."}, {"url", "http://example.com/a"},
+                           {"urlType", "st_new"}}));
+    EXPECT_EQ(photos[2].toObject()["urlType"].toString(), "st_current");
+    EXPECT_EQ(photos[2].toObject()["height"].toInt(), 900);
+    EXPECT_TRUE(ReadTestFile(folder + "/index.html").contains("<title>Trip</title>"));
+    EXPECT_TRUE(IsWebGalleryFolder(folder));
+}
+
+TEST_F(WebGalleryTest, MarkupAndNonAsciiTextsStayTextAndCannotCloseTheDataBlock)
+{
+    MovieBuilder builder;
+    const QString caption = QString::fromUtf8("</script><script>alert(1)</script> & Café ☕ \u2028 line");
+    const QString description = QString::fromUtf8("<!-- 日本の海 --> \"quoted\" 'single' \u2029");
+    builder.Photos = {{Jpeg(40, 30, Qt::red), caption, description, "javascript:alert(1)"}};
+    builder.SetingExtra = "<MusicLoop>False</MusicLoop>";
+    TWebGalleryOptions options;
+    options.Title = QString::fromUtf8("Ferien <b>am</b> Meer & \"Strand\" — été");
+    const QString folder = Make(builder, QString::fromUtf8("Reise nach Sète"), options);
+
+    const QByteArray page = ReadTestFile(folder + "/index.html");
+    EXPECT_EQ(page.count("</script>"), 2) << "the data block and the loader only";
+    EXPECT_FALSE(page.contains("<!--"));
+    EXPECT_FALSE(page.contains("\xE2\x80\xA8"));
+    EXPECT_TRUE(page.contains(QString::fromUtf8("<title>Ferien &#60;b&#62;am&#60;/b&#62; Meer &#38; &#34;Strand&#34; — été</title>").toUtf8()));
+    const QJsonObject data = PageData(folder);
+    EXPECT_EQ(data["title"].toString(), options.Title);
+    const QJsonObject photo = data["photos"].toArray()[0].toObject();
+    EXPECT_EQ(photo["caption"].toString(), caption);
+    EXPECT_EQ(photo["description"].toString(), description);
+    EXPECT_EQ(photo["url"].toString(), "javascript:alert(1)") << "the player decides which links open";
+    EXPECT_EQ(data["music"].toObject(), (QJsonObject{{"src", QJsonValue::Null}, {"loop", false}}));
+}
+
+TEST_F(WebGalleryTest, NoPathOfTheMakersMachineTravelsIntoTheFolder)
+{
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    builder.Background = Jpeg(64, 48, Qt::gray);
+    builder.Music = "music";
+    const QString folder = Make(builder);
+    ASSERT_TRUE(movie.contains("/home/someone/Secret Trip")) << "the movie itself names them";
+    for (const QString &file : FilesBelow(folder)) {
+        const QByteArray bytes = ReadTestFile(folder + "/" + file);
+        EXPECT_FALSE(bytes.contains("someone") || bytes.contains("Secret") || bytes.contains(dir.path().toUtf8()))
+            << file.toStdString();
+    }
+}
+
+TEST_F(WebGalleryTest, TheBackgroundPictureOnlyWhenItIsUsedAndWasPacked)
+{
+    struct Case {
+        const char *name;
+        bool useBgImage, packed, stale;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"used and packed", true, true, false, true},
+        {"packed but not used", false, true, false, false},
+        {"used, none packed", true, false, false, false},
+        {"used, offsets of an earlier publish", true, false, true, false},
+    };
+    for (const Case &c : cases) {
+        MovieBuilder builder;
+        builder.Photos = ThreePhotos();
+        builder.UseBgImage = c.useBgImage;
+        builder.StaleBackground = c.stale;
+        if (c.packed)
+            builder.Background = Jpeg(64, 48, Qt::gray);
+        const QString folder = Make(builder, c.name);
+        EXPECT_EQ(QFileInfo::exists(folder + "/background.jpg"), c.expected) << c.name;
+        EXPECT_EQ(PageData(folder)["template"].toObject()["background"].isString(), c.expected) << c.name;
+        EXPECT_EQ(PageData(folder)["photos"].toArray().size(), 3) << c.name;
+    }
+}
+
+TEST_F(WebGalleryTest, ReadsCompressedPlayersAndNamesWhatIsWrongWithOtherFiles)
+{
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    builder.CompressedPlayer = true;
+    const QByteArray compressed = builder.Build();
+    ASSERT_TRUE(compressed.startsWith("CWS"));
+    const TPublishedMovie blocks = ReadPublishedMovie(compressed);
+    EXPECT_TRUE(blocks.Xml.startsWith("<?xml"));
+    EXPECT_EQ(WebGalleryContent(blocks).Photos.size(), 3u);
+
+    builder.CompressedPlayer = false;
+    const QByteArray plain = builder.Build();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *message;
+    } cases[] = {
+        {"empty", {}, "empty"},
+        {"a picture", Jpeg(10, 10, Qt::red), "not a gallery"},
+        {"a movie without a gallery", MakeMovie(false, 8, Rect550x400(), 0x0C00, 1, SampleTags()), "incomplete"},
+        {"cut in the pack", plain.left(plain.size() - 10), "incomplete"},
+        {"cut in the player", plain.left(20), "incomplete"},
+        {"compressed, cut", compressed.left(compressed.size() - 10), "incomplete"},
+        {"another document", QByteArray(plain).replace("Plexo", "Other"), "not a gallery"},
+    };
+    for (const auto &c : cases) {
+        try {
+            WebGalleryContent(ReadPublishedMovie(c.bytes));
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().contains(c.message)) << c.name << ": " << error.message().toStdString();
+        }
+    }
+    MovieBuilder noPhotos;
+    EXPECT_THROW(WebGalleryContent(ReadPublishedMovie(noPhotos.Build())), AppError);
+}
+
+TEST_F(WebGalleryTest, AFailedOrCancelledRunLeavesTheEarlierGalleryAndNoHalfFolder)
+{
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    const QString folder = Make(builder);
+    WriteTestFile(folder + "/mine.txt", "kept");
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    TWebGalleryOptions cancelled;
+    int reports = 0;
+    cancelled.Progress = [&reports](int) { ++reports; };
+    cancelled.Cancelled = [&reports] { return reports > 0; };
+    try {
+        Make(builder, "gallery", cancelled);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.message(), "Cancel");
+    }
+    TWebGalleryOptions noPlayer;
+    noPlayer.PlayerFolder = dir.filePath("no-player");
+    EXPECT_THROW(Make(builder, "gallery", noPlayer), AppError);
+    builder.Photos.clear();
+    EXPECT_THROW(Make(builder, "gallery"), AppError);
+    EXPECT_EQ(ReadTestFile(folder + "/mine.txt"), "kept");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+
+    // Only a web gallery or an empty folder is replaced; other things of that name stay.
+    builder.Photos = ThreePhotos();
+    WriteTestFile(dir.filePath("letters/letter.txt"), "dear");
+    WriteTestFile(dir.filePath("notes.txt"), "notes");
+    EXPECT_THROW(Make(builder, "letters"), AppError);
+    EXPECT_THROW(Make(builder, "notes.txt"), AppError);
+    EXPECT_EQ(ReadTestFile(dir.filePath("letters/letter.txt")), "dear");
+    EXPECT_EQ(ReadTestFile(dir.filePath("notes.txt")), "notes");
+    QDir().mkpath(dir.filePath("empty"));
+    EXPECT_TRUE(IsWebGalleryFolder(Make(builder, "empty")));
+    // A new gallery replaces the earlier one whole.
+    Make(builder, "gallery");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/mine.txt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"empty", "gallery", "letters", "notes.txt"}));
+}
+
+} // namespace
