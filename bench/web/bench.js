@@ -9,7 +9,6 @@ const path = require('node:path');
 const support = path.join(__dirname, '..', '..', 'tests', 'GalleryPlayer', 'support');
 const { launch, openPage } = require(path.join(support, 'browser.js'));
 const { workspace, sampleProject } = require(path.join(support, 'publish.js'));
-const { galleryFromMovie } = require(path.join(support, 'gallery-folder.js'));
 
 const RUNS = 5;
 const VIEWPORT = { width: 1280, height: 720 };
@@ -33,16 +32,11 @@ function enlargedProject(folder, photos) {
   });
 }
 
-// The web gallery: published as such when the program can, else from the published movie.
-async function publishGallery(space, project) {
+// The web gallery as the program publishes it.
+function publishGallery(space, project) {
   const folder = path.join(space.folder, 'web');
-  try {
-    space.publish(project, 'web', folder);
-    return path.join(folder, 'index.html');
-  } catch (error) {
-    const movie = space.publish(project, 'swf', path.join(space.folder, 'gallery200.swf'));
-    return galleryFromMovie(folder, fs.readFileSync(movie));
-  }
+  space.publish(project, 'web', folder);
+  return path.join(folder, 'index.html');
 }
 
 function writeFloor(galleryPage) {

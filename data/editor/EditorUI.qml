@@ -555,14 +555,14 @@ Rectangle {
                 Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Publish your gallery"; color: "#f0f0f0"; font.pixelSize: 20 }
                 Grid {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    columns: 3
+                    columns: 4
                     spacing: 10
                     Button { text: "Flash Movie"; onClicked: movie.send("BuildSWF", []) }
                     Button { text: "Program"; onClicked: movie.send("BuildEXE", []) }
                     Button { text: "Web Page"; onClicked: movie.send("BuildHTML", []) }
                     Button { text: "Screen Saver"; onClicked: movie.send("BuildSRC", []) }
                     Button { text: "E-mail"; onClicked: movie.send("BuildEmail", []) }
-                    Button { text: "Web Gallery"; onClicked: movie.send("BuildWeb", []) }
+                    Button { objectName: "buildWeb"; text: "Web Gallery"; onClicked: movie.send("BuildWeb", []) }
                     Button { text: "Preview"; accent: true; onClicked: movie.send("PreViewFlash", []) }
                 }
                 Text {

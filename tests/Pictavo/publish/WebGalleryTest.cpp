@@ -56,7 +56,7 @@ struct MovieBuilder {
     std::vector<Photo> Photos;
     QByteArray Background;     // packed right after the template when not empty
     bool UseBgImage = true;
-    bool StaleBackground = false; // the offsets of an earlier publish, pointing at the first photo
+    bool StaleBackground = false; // an earlier publish's picture offsets: now the first photo's place
     QByteArray Music;
     QString TemplateExtra;     // more property elements of the template
     QString SetingExtra;
@@ -111,7 +111,7 @@ struct MovieBuilder {
                 .arg(templAt)
                 .arg(templ.size())
                 .arg(pictureAt)
-                .arg(StaleBackground ? Photos.front().Data.size() : Background.size())
+                .arg(StaleBackground ? 5000 : Background.size())
                 .arg(UseBgImage ? "True" : "False", TemplateExtra)
                 .arg(musicAt)
                 .arg(Music.size())

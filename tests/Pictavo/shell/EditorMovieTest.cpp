@@ -152,3 +152,24 @@ TEST_F(EditorMovieTest, TemplateChoiceReachesTheProjectAndSettingsReachTheMovie)
     EXPECT_THROW(main.FlashControl()->CallFunction(MakeInvokeText(QStringLiteral("NoSuchFunction"))), AppError);
     EXPECT_NO_THROW(main.FlashControl()->StopPlay());
 }
+
+TEST_F(EditorMovieTest, ThePublishPagesWebGalleryChoiceSendsBuildWeb)
+{
+    TFrmmain &main = OpenMovieWindow({});
+    main.show();
+    ASSERT_NE(Movie(), nullptr);
+    AddPhotoToProject(main.Project(), MakePicture(QStringLiteral("p.png")), {}, -1);
+    Movie()->setProperty("mainIndex", 3);
+    auto *button = Movie()->findChild<QQuickItem *>(QStringLiteral("buildWeb"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(waitFor([&] { return button->isVisible() && button->width() > 0; }));
+    const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QWidget *surface = main.FlashControl()->Widget();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &event);
+    }
+    ASSERT_TRUE(waitFor([&] { return !features->calls.isEmpty(); }));
+    EXPECT_EQ(features->calls, QStringList({QStringLiteral("PublishSettings 6 play 0 loop 0")}));
+}
