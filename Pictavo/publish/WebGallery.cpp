@@ -140,19 +140,27 @@ QByteArrayView PackBlock(QByteArrayView pack, qint64 offset, qint64 expectedLeng
     return pack.sliced(offset + 4, length);
 }
 
-// The pixel size a browser shows the picture at (turned as its orientation says); empty when it
-// cannot be read.
-QSize ShownSize(QByteArrayView picture)
-{
-    QByteArray bytes = QByteArray::fromRawData(picture.data(), picture.size());
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        size.transpose();
-    return size.isValid() ? size : QSize();
-}
+// A picture in memory, read the way a browser shows it: turned as its orientation says.
+class TPicture {
+public:
+    explicit TPicture(QByteArrayView picture) : Bytes(QByteArray::fromRawData(picture.data(), picture.size()))
+    {
+        Buffer.open(QIODevice::ReadOnly);
+        Reader.setDevice(&Buffer);
+        Reader.setAutoTransform(true);
+    }
+    bool Turned() { return Reader.transformation() & QImageIOHandler::TransformationRotate90; }
+    // Empty when the picture cannot be read.
+    QSize ShownSize()
+    {
+        const QSize size = Reader.size();
+        return Turned() ? size.transposed() : size;
+    }
+
+    QByteArray Bytes;
+    QBuffer Buffer{&Bytes};
+    QImageReader Reader;
+};
 
 QString Numbered(int index)
 {
@@ -172,20 +180,14 @@ void WriteFile(const QString &path, QByteArrayView data)
 // cannot be decoded (the browser may still show what Qt cannot read).
 QByteArray Thumbnail(QByteArrayView photo)
 {
-    QByteArray bytes = QByteArray::fromRawData(photo.data(), photo.size());
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        size.transpose();
+    TPicture picture(photo);
+    const QSize size = picture.ShownSize();
     if (!size.isValid() || (size.width() <= WebThumbnailWidth && size.height() <= WebThumbnailHeight))
         return QByteArray(photo.data(), photo.size());
     const QSize fitted = size.scaled(WebThumbnailWidth, WebThumbnailHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     // The reader scales before it turns the picture.
-    reader.setScaledSize(reader.transformation() & QImageIOHandler::TransformationRotate90 ? fitted.transposed() : fitted);
-    const QImage image = reader.read();
+    picture.Reader.setScaledSize(picture.Turned() ? fitted.transposed() : fitted);
+    const QImage image = picture.Reader.read();
     if (image.isNull())
         return QByteArray(photo.data(), photo.size());
     QByteArray jpeg;
@@ -221,6 +223,8 @@ void WritePhotos(const QString &folder, const std::vector<TWebGalleryFile> &phot
                 WriteFile(folder + QStringLiteral("/thumbs/") + name, Thumbnail(photo.Data));
             } catch (const AppError &error) {
                 problem = error.message();
+            } catch (const std::exception &error) {
+                problem = QString::fromLocal8Bit(error.what());
             }
             std::lock_guard<std::mutex> guard(lock);
             ++done;
@@ -383,7 +387,7 @@ TWebGalleryContent WebGalleryContent(const TPublishedMovie &movie)
             continue;
         const QString name = Numbered(int(content.Photos.size()));
         content.Photos.push_back({QStringLiteral("photos/") + name, data});
-        const QSize size = ShownSize(data);
+        const QSize size = TPicture(data).ShownSize();
         photos.append(QJsonObject{
             {QStringLiteral("src"), QStringLiteral("photos/") + name},
             {QStringLiteral("thumb"), QStringLiteral("thumbs/") + name},

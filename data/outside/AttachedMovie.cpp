@@ -93,10 +93,6 @@ int Run(const char *programName, int argc, char **argv, Locator locate, Show sho
             WriteGallery(movie, arguments[1], show);
             return 0;
         }
-        if (!arguments.isEmpty()) {
-            std::fprintf(stderr, "usage: %s [--extract MOVIE.swf | --web FOLDER]\n", programName);
-            return 2;
-        }
         // The folder stays: the browser reads it after this program has ended.
         QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/lumivue-gallery-XXXXXX"));
         if (!folder.isValid())

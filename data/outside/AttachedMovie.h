@@ -15,9 +15,9 @@ using Locator = bool (*)(QByteArrayView self, qsizetype &offset, qsizetype &leng
 
 enum class Show { Window, FullScreen };
 
-// Runs the stand-in. Arguments: none opens the gallery in the browser (asking for full screen
-// with Show::FullScreen); "--extract PATH" only writes the movie to PATH; "--web FOLDER" only
-// writes the web gallery as FOLDER. The browser is started through xdg-open, or the program the
+// Runs the stand-in. Arguments: "--extract PATH" only writes the movie to PATH; "--web FOLDER"
+// only writes the web gallery as FOLDER; anything else (a screen-saver daemon's own options too)
+// opens the gallery in the browser, asking for full screen with Show::FullScreen. The browser is started through xdg-open, or the program the
 // environment variable LUMIVUE_XDG_OPEN names (tests, unusual desktops).
 int Run(const char *programName, int argc, char **argv, Locator locate, Show show);
 
