@@ -129,6 +129,16 @@ std::vector<Photo> ThreePhotos()
             {Jpeg(600, 900, Qt::blue), "Tall", "", "http://example.com/c", "st_current"}};
 }
 
+// Three photos, a background picture and music.
+MovieBuilder WholeGallery()
+{
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    builder.Background = Jpeg(64, 48, Qt::gray);
+    builder.Music = "ID3 not really an mp3";
+    return builder;
+}
+
 // The page's data block, parsed.
 QJsonObject PageData(const QString &folder)
 {
@@ -169,10 +179,7 @@ protected:
 
 TEST_F(WebGalleryTest, WritesThePageThePlayerAndEveryFile)
 {
-    MovieBuilder builder;
-    builder.Photos = ThreePhotos();
-    builder.Background = Jpeg(64, 48, Qt::gray);
-    builder.Music = "ID3 not really an mp3";
+    const MovieBuilder builder = WholeGallery();
     const QString folder = Make(builder);
 
     QStringList expected = {"background.jpg", "index.html", "music.mp3"};
@@ -243,11 +250,7 @@ TEST_F(WebGalleryTest, MarkupAndNonAsciiTextsStayTextAndCannotCloseTheDataBlock)
 
 TEST_F(WebGalleryTest, NoPathOfTheMakersMachineTravelsIntoTheFolder)
 {
-    MovieBuilder builder;
-    builder.Photos = ThreePhotos();
-    builder.Background = Jpeg(64, 48, Qt::gray);
-    builder.Music = "music";
-    const QString folder = Make(builder);
+    const QString folder = Make(WholeGallery());
     ASSERT_TRUE(movie.contains("/home/someone/Secret Trip")) << "the movie itself names them";
     for (const QString &file : FilesBelow(folder)) {
         const QByteArray bytes = ReadTestFile(folder + "/" + file);
