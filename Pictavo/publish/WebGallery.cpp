@@ -235,6 +235,8 @@ void WritePhotos(const QString &folder, const std::vector<TWebGalleryFile> &phot
             changed.notify_all();
         }
     };
+    if (options.Cancelled && options.Cancelled())
+        throw AppError(QStringLiteral("Cancel"));
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back(work);

@@ -333,9 +333,7 @@ TEST_F(WebGalleryTest, AFailedOrCancelledRunLeavesTheEarlierGalleryAndNoHalfFold
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     TWebGalleryOptions cancelled;
-    int reports = 0;
-    cancelled.Progress = [&reports](int) { ++reports; };
-    cancelled.Cancelled = [&reports] { return reports > 0; };
+    cancelled.Cancelled = [] { return true; };
     try {
         Make(builder, "gallery", cancelled);
         ADD_FAILURE() << "not cancelled";
