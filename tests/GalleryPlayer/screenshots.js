@@ -1,11 +1,10 @@
 // Screenshots of the sample gallery in each of the six templates, taken in headless Chromium:
 //   node tests/GalleryPlayer/screenshots.js docs/screenshots
-// (after a build: the program folder's Pictavo publishes the sample project).
+// (after a build: the program folder's Pictavo publishes the sample project as a web gallery in each).
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 const { launch, openPage } = require('./support/browser.js');
-const { galleryFromMovie } = require('./support/gallery-folder.js');
 const { workspace, sampleProject } = require('./support/publish.js');
 
 const NAMES = ['photo-wall', 'cube', 'carousel', 'gallery-hall', 'simple-slides', 'mosaic'];
@@ -15,10 +14,11 @@ async function main(target) {
   const space = workspace();
   const browser = await launch();
   try {
-    const movie = fs.readFileSync(space.publish(sampleProject(space.folder, 'sample'), 'swf', path.join(space.folder, 'sample.swf')));
     for (const [id, name] of NAMES.entries()) {
-      const page = await openPage(browser, 'file://' + await galleryFromMovie(path.join(space.folder, name), movie, { id }),
-        { width: 1280, height: 720 });
+      // The sample project in template `id`, published as a web gallery.
+      const project = sampleProject(space.folder, 'sample', (text) => text.replace(/<TemplateID>\d+<\/TemplateID>/, `<TemplateID>${id}</TemplateID>`));
+      const folder = space.publish(project, 'web', path.join(space.folder, name));
+      const page = await openPage(browser, 'file://' + path.join(folder, 'index.html'), { width: 1280, height: 720 });
       await page.waitForSelector('.gallery.ready');
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('ArrowRight');
