@@ -173,3 +173,36 @@ TEST_F(EditorMovieTest, ThePublishPagesWebGalleryChoiceSendsBuildWeb)
     ASSERT_TRUE(waitFor([&] { return !features->calls.isEmpty(); }));
     EXPECT_EQ(features->calls, QStringList({QStringLiteral("PublishSettings 6 play 0 loop 0")}));
 }
+
+TEST_F(EditorMovieTest, ADoubleClickedPhotoIsEditedByItsPosition)
+{
+    TFrmmain &main = OpenMovieWindow({});
+    main.show();
+    ASSERT_NE(Movie(), nullptr);
+    prompts.files = {{MakePicture(QStringLiteral("a.png")), MakePicture(QStringLiteral("b.png")), MakePicture(QStringLiteral("c.png"))}};
+    MovieAction("send", {QStringLiteral("AddPhoto"), QVariantList()});
+    ASSERT_TRUE(waitFor([&] { return Movie()->property("photoCount").toInt() == 3; }));
+    // Photo IDs start above the positions, so the request can only be the position.
+    EXPECT_GT(main.Project().Images()->Items(2)->ID(), 2);
+
+    const auto *grid = Movie()->findChild<QQuickItem *>(QStringLiteral("photoGrid"));
+    ASSERT_NE(grid, nullptr);
+    const qreal cell = grid->property("cellWidth").toReal();
+    // The view lays its thumbnails out when it is next drawn.
+    ASSERT_TRUE(waitFor([&] {
+        int index = -1;
+        QMetaObject::invokeMethod(const_cast<QQuickItem *>(grid), "indexAt", Q_RETURN_ARG(int, index),
+                                  Q_ARG(qreal, cell * 2.5), Q_ARG(qreal, cell / 2));
+        return index == 2;
+    }));
+    const QPointF third = grid->mapToScene(QPointF(cell * 2.5, cell / 2));
+    QWidget *surface = main.FlashControl()->Widget();
+    features->calls.clear();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, third, surface->mapToGlobal(third), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &event);
+    }
+    ASSERT_TRUE(waitFor([&] { return features->calls.contains(QStringLiteral("EditPhoto 2")); }));
+}
