@@ -3,30 +3,20 @@
 // user would, and the window is grabbed from the screen.
 //   VexaViewShots OUTPUT_FOLDER
 #include "VexaImageProcessing.h"
+#include "WidgetInput.h"
+#include "WindowShots.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QRadialGradient>
-#include <QScreen>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
-
-void Settle(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 // A lake at sunset, drawn by code.
 QImage Landscape()
@@ -63,45 +53,6 @@ QImage Landscape()
     return image;
 }
 
-class Driver {
-public:
-    explicit Driver(QWidget *view) : m_view(view) {}
-    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held)
-    {
-        QMouseEvent event(type, QPointF(at), m_view->mapToGlobal(QPointF(at)),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(m_view, &event);
-        Settle(30);
-    }
-    void Click(QPoint at)
-    {
-        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
-    }
-    void Drag(QPoint from, QPoint to)
-    {
-        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
-        for (int step = 1; step <= 8; ++step)
-            Mouse(QEvent::MouseMove, from + (to - from) * step / 8, Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    }
-    void Type(const QString &text)
-    {
-        QWidget *entry = m_view->findChild<QPlainTextEdit *>();
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(entry, &press);
-        }
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(entry, &enter);
-        Settle(50);
-    }
-
-private:
-    QWidget *m_view;
-};
-
 FontInfo Font(const char16_t *face, float size, uint32_t color, int style)
 {
     FontInfo font{};
@@ -117,11 +68,7 @@ bool Shoot(QWidget &window, const QString &file)
 {
     window.raise();
     Settle(500);
-    const QRect place = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height());
-    const bool saved = shot.save(file);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
-    return saved;
+    return SaveWindowShot(window, file);
 }
 
 } // namespace
@@ -151,32 +98,36 @@ int main(int argc, char **argv)
     }
     VexaAutoSizeImage(handle);
     Settle(200);
-    Driver driver(view);
+    QWidget *entry = view->findChild<QPlainTextEdit *>();
+    const auto typeCaption = [entry](const QString &caption) {
+        Type(entry, caption);
+        Key(entry, Qt::Key_Return);
+    };
 
     // Two captions placed by clicking and typing.
     VexaBeginText(Font(u"DejaVu Sans", 30, 0xFFFFFFFFu, VEXA_FONT_BOLD), handle);
     VexaNewText(handle);
-    driver.Click(QPoint(70, 60));
-    driver.Type(QStringLiteral("Summer by the lake"));
+    Click(view, QPoint(70, 60));
+    typeCaption(QStringLiteral("Summer by the lake"));
     VexaNewText(handle); // deselects the first caption, so the new style is only the second's
     VexaSetFont(Font(u"DejaVu Serif", 22, 0xFFFFE9A0u, VEXA_FONT_ITALIC), 0, handle);
-    driver.Click(QPoint(470, 470));
-    driver.Type(QStringLiteral("Evening light"));
+    Click(view, QPoint(470, 470));
+    typeCaption(QStringLiteral("Evening light"));
     VexaEndText(handle);
 
     // A crop selection dragged over the picture.
     VexaBeginCrop(handle);
-    driver.Drag(QPoint(150, 110), QPoint(720, 500));
+    Drag(view, QPoint(150, 110), QPoint(720, 500));
     bool ok = Shoot(host, out + QStringLiteral("editing-view.png"));
     VexaEndCrop(0, handle);
 
     // The effect browser with Brightness picked and tried at 80, the pointer over Gamma.
     VexaBeginEffect(handle);
     Settle(100);
-    driver.Click(QPoint(3 * 160 + 80, 60));
+    Click(view, QPoint(3 * 160 + 80, 60));
     const int32_t brighter = 80;
     VexaExcuteEffect(2, &brighter, 1, handle);
-    driver.Mouse(QEvent::MouseMove, QPoint(80, 140 + 60), Qt::NoButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(80, 140 + 60), Qt::NoButton);
     ok = Shoot(host, out + QStringLiteral("effect-browser.png")) && ok;
 
     VexaDeinitImageProcessing(handle);

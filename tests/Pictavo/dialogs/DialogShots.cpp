@@ -12,27 +12,19 @@
 #include "publish/UProcess.h"
 #include "publish/UPublish.h"
 #include "templates/UTemplateSet.h"
+#include "WidgetInput.h"
+#include "WindowShots.h"
 
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
 #include <cstdio>
 
 namespace {
-
-void settle(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 // Keeps the progress window from starting its worker, so it stays at the stage the shot sets.
 class HoldStart final : public QObject {
@@ -44,12 +36,9 @@ bool shoot(QWidget &dialog, const QString &file)
 {
     dialog.show();
     dialog.raise();
-    settle(600);
-    const QRect place = dialog.frameGeometry().adjusted(-6, -6, 6, 6);
-    const QPixmap shot = dialog.screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height());
+    Settle(600);
+    const bool saved = SaveWindowShot(dialog, file, 6);
     dialog.hide();
-    const bool saved = shot.save(file);
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
     return saved;
 }
 

@@ -6,22 +6,14 @@
 #include "music/UMusicSetting.h"
 #include "music/VexaTrackBar.h"
 #include "project/UDataDef.h"
+#include "WidgetInput.h"
+#include "WindowShots.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QScreen>
 #include <QTreeWidget>
 #include <cstdio>
 
 namespace {
-
-void Settle(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 void AddMusic(TProjItem &project, const QString &file, qint64 length, qint64 begin, qint64 end)
 {
@@ -67,9 +59,5 @@ int main(int argc, char **argv)
     dialog.FileList->setCurrentItem(dialog.FileList->topLevelItem(1));
     dialog.atbClip->SetPosition(58);
     Settle(500);
-    const QRect place = dialog.frameGeometry().adjusted(-6, -6, 6, 6);
-    const QPixmap shot = dialog.screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height());
-    const bool saved = shot.save(QString::fromLocal8Bit(argv[1]));
-    std::printf("%s %s\n", saved ? "wrote" : "could not write", argv[1]);
-    return saved ? 0 : 1;
+    return SaveWindowShot(dialog, QString::fromLocal8Bit(argv[1]), 6) ? 0 : 1;
 }
