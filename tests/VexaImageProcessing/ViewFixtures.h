@@ -49,6 +49,12 @@ public:
     ViewContext &operator=(const ViewContext &) = delete;
 
     CQtView &View() { return static_cast<CQtView &>(*handle->view); }
+    QSize OutputSize()
+    {
+        int32_t width = 0, height = 0;
+        VexaGetImageSize(&width, &height, handle);
+        return QSize(width, height);
+    }
     CImageDocument &Document() { return *handle->document; }
     CEntryBox &Entry() { return *window->findChild<CEntryBox *>(); }
     QScrollBar &Bar(Qt::Orientation orientation)

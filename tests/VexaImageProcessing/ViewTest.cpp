@@ -23,6 +23,13 @@ QRect SelectionInPicture(ViewContext &context)
     return QRectF((selection.topLeft() - offset) / zoom, selection.size() / zoom).toRect();
 }
 
+// A grey 400 x 400 picture at zoom 1 in an 800 x 600 view: the picture at (200, 100).
+void GreySquare(ViewContext &context)
+{
+    ASSERT_TRUE(VexaCreateImage(400, 400, 0xFF808080u, context.handle));
+    context.SetClientSize(QSize(800, 600), false, false);
+}
+
 TEST(ViewTest, WindowFillsTheHostAndFollowsCanvasSizes)
 {
     ViewContext context(QSize(640, 480));
@@ -172,8 +179,7 @@ TEST(ViewTest, CropHandlesDragWithinTheirLimitsAndThePicture)
     for (const CropDragCase &drag : cases) {
         SCOPED_TRACE(drag.name);
         ViewContext context;
-        ASSERT_TRUE(VexaCreateImage(400, 400, 0xFF808080u, context.handle));
-        context.SetClientSize(QSize(800, 600), false, false);
+        GreySquare(context);
         ASSERT_EQ(context.View().PictureOffset(), QPoint(200, 100));
         VexaBeginCrop(context.handle);
         VexaSetCrop(VexaRect{0.25, 0.25, 0.5, 0.25}, nullptr, context.handle);
@@ -185,17 +191,14 @@ TEST(ViewTest, CropHandlesDragWithinTheirLimitsAndThePicture)
         ASSERT_FALSE(crops.empty());
         const QRect e = drag.expected;
         EXPECT_EQ(crops.back(), Packed(e.x(), e.y(), e.width(), e.height()));
-        int32_t width = 0, height = 0; // dragging crops nothing yet
-        VexaGetImageSize(&width, &height, context.handle);
-        EXPECT_EQ(QSize(width, height), QSize(400, 400));
+        EXPECT_EQ(context.OutputSize(), QSize(400, 400)); // dragging crops nothing yet
     }
 }
 
 TEST(ViewTest, CropDraggedCommittedWithEnterUndoneAndRedoneByKeys)
 {
     ViewContext context;
-    ASSERT_TRUE(VexaCreateImage(400, 400, 0xFF808080u, context.handle));
-    context.SetClientSize(QSize(800, 600), false, false);
+    GreySquare(context);
 
     // An empty history: Ctrl+Z and Ctrl+R do nothing and tell nothing.
     context.Taken();
@@ -208,23 +211,18 @@ TEST(ViewTest, CropDraggedCommittedWithEnterUndoneAndRedoneByKeys)
     context.Key(Qt::Key_Return);
     EXPECT_EQ(context.Values(VEXA_NOTIFY_CROP).back(), kMin);
     EXPECT_EQ(context.View().Mode(), CVexaView::kModeNone);
-    int32_t width = 0, height = 0;
-    VexaGetImageSize(&width, &height, context.handle);
-    EXPECT_EQ(QSize(width, height), QSize(100, 150));
+    EXPECT_EQ(context.OutputSize(), QSize(100, 150));
 
     context.Key(Qt::Key_Z, Qt::ControlModifier);
-    VexaGetImageSize(&width, &height, context.handle);
-    EXPECT_EQ(QSize(width, height), QSize(400, 400));
+    EXPECT_EQ(context.OutputSize(), QSize(400, 400));
     context.Key(Qt::Key_R, Qt::ControlModifier);
-    VexaGetImageSize(&width, &height, context.handle);
-    EXPECT_EQ(QSize(width, height), QSize(100, 150));
+    EXPECT_EQ(context.OutputSize(), QSize(100, 150));
 }
 
 TEST(ViewTest, DoubleClickCommitsAndEscapeClearsTheSelection)
 {
     ViewContext context;
-    ASSERT_TRUE(VexaCreateImage(400, 400, 0xFF808080u, context.handle));
-    context.SetClientSize(QSize(800, 600), false, false);
+    GreySquare(context);
     VexaBeginCrop(context.handle);
     context.Drag(QPoint(250, 150), QPoint(350, 300));
     context.Taken();
@@ -238,9 +236,7 @@ TEST(ViewTest, DoubleClickCommitsAndEscapeClearsTheSelection)
     context.Drag(QPoint(250, 150), QPoint(350, 300));
     context.DoubleClick(QPoint(300, 200));
     EXPECT_EQ(context.Values(VEXA_NOTIFY_CROP).back(), kMin);
-    int32_t width = 0, height = 0;
-    VexaGetImageSize(&width, &height, context.handle);
-    EXPECT_EQ(QSize(width, height), QSize(100, 150));
+    EXPECT_EQ(context.OutputSize(), QSize(100, 150));
 }
 
 TEST(ViewTest, SelectionStaysOnThePictureWhenItScrolls)
@@ -253,9 +249,7 @@ TEST(ViewTest, SelectionStaysOnThePictureWhenItScrolls)
     context.Bar(Qt::Horizontal).setValue(5);
     EXPECT_EQ(SelectionInPicture(context), QRect(100, 100, 200, 100));
     VexaEndCrop(1, context.handle);
-    int32_t width = 0, height = 0;
-    VexaGetImageSize(&width, &height, context.handle);
-    EXPECT_EQ(QSize(width, height), QSize(200, 100));
+    EXPECT_EQ(context.OutputSize(), QSize(200, 100));
     EXPECT_TRUE(VexaCanRestoreCrop(context.handle));
     VexaRect crop{};
     VexaSetCrop(VexaRect{0, 0, 1, 1}, &crop, context.handle);

@@ -47,6 +47,15 @@ int PlaceText(ViewContext &context, QPoint at, const QString &caption)
     return context.Document().Texts().Layers().back().id;
 }
 
+// "One" and "Two" placed one above the other on a white canvas, in text mode.
+std::pair<int, int> TwoTexts(ViewContext &context)
+{
+    WhiteCanvas(context);
+    VexaBeginText(Font(16), context.handle);
+    const int one = PlaceText(context, QPoint(220, 170), QStringLiteral("One"));
+    return {one, PlaceText(context, QPoint(220, 300), QStringLiteral("Two"))};
+}
+
 std::vector<int> SelectedIds(ViewContext &context)
 {
     return context.Document().Texts().SelectedIds();
@@ -148,10 +157,7 @@ TEST(ViewTextTest, CaptionPlacedOnAQuarterTurnedPictureIsStoredTurnedBackAndRead
 TEST(ViewTextTest, CtrlClickAddsToTheSelectionAndAClickOnEmptyPictureClearsIt)
 {
     ViewContext context;
-    WhiteCanvas(context);
-    VexaBeginText(Font(16), context.handle);
-    const int one = PlaceText(context, QPoint(220, 170), QStringLiteral("One"));
-    const int two = PlaceText(context, QPoint(220, 300), QStringLiteral("Two"));
+    const auto [one, two] = TwoTexts(context);
     VexaEndText(context.handle);
     context.Taken();
     context.selectedFonts.clear();
@@ -210,10 +216,7 @@ TEST(ViewTextTest, DraggedTextsMoveAsOneStepButNotUnderOnePicturePixel)
 TEST(ViewTextTest, DoubleClickInTextModeEditsATextAgain)
 {
     ViewContext context;
-    WhiteCanvas(context);
-    VexaBeginText(Font(16), context.handle);
-    const int one = PlaceText(context, QPoint(220, 170), QStringLiteral("One"));
-    const int two = PlaceText(context, QPoint(220, 300), QStringLiteral("Two"));
+    const auto [one, two] = TwoTexts(context);
     const QPoint onOne = LayerInView(context, one).center().toPoint();
 
     // Outside text mode a double-click only selects; the text stays where it is.
