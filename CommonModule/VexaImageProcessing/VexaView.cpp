@@ -88,7 +88,8 @@ double CVexaView::SetZoom(double zoom)
 
 double CVexaView::AutoZoom()
 {
-    const double viewWidth = m_viewSize.width(), viewHeight = m_viewSize.height();
+    const QSize area = FitArea();
+    const double viewWidth = area.width(), viewHeight = area.height();
     const double width = m_pictureSize.width(), height = m_pictureSize.height();
     if (width <= 0 || height <= 0)
         return m_zoom; // nothing to fit

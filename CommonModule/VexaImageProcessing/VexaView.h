@@ -107,6 +107,8 @@ protected:
     virtual void Repaint() {}
     // The parent's client size.
     virtual QSize ParentSize() const { return QSize(0, 0); }
+    // The area a fitted picture fills: the view, or its window with no scroll bar.
+    virtual QSize FitArea() const { return m_viewSize; }
     // Puts the scroll bars and the picture offset after a change of sizes or zoom.
     virtual void LayoutPicture();
     // The text-entry box: its text, the view point a new text starts at, hiding it, its font.

@@ -129,6 +129,14 @@ TEST(ViewTest, ZoomIsClampedAndAutoSizeFitsThePicture)
     context.SetClientSize(QSize(800, 400), false, false);
     EXPECT_DOUBLE_EQ(VexaAutoSizeImage(context.handle), 400.0 / 300.0);
     EXPECT_EQ(context.View().ViewSize(), QSize(800, 400)); // 533 x 400 fits without bars
+
+    // A picture shown with scroll bars is fitted to the room they leave when they go.
+    ASSERT_TRUE(VexaCreateImage(2000, 1000, 0xFF336699u, context.handle));
+    ASSERT_TRUE(context.Bar(Qt::Horizontal).isVisible());
+    EXPECT_DOUBLE_EQ(VexaAutoSizeImage(context.handle), 0.4);
+    EXPECT_FALSE(context.Bar(Qt::Horizontal).isVisible());
+    EXPECT_FALSE(context.Bar(Qt::Vertical).isVisible());
+    EXPECT_EQ(context.View().PictureOffset(), QPoint(0, 0));
 }
 
 TEST(ViewTest, PaintsThePictureAtItsOffsetUnderTheZoomOnTheBackground)

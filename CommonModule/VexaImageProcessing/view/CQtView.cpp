@@ -79,6 +79,12 @@ QSize CQtView::ParentSize() const
     return parent ? parent->size() : QSize(0, 0);
 }
 
+QSize CQtView::FitArea() const
+{
+    // A fitted picture needs no scroll bar, so it may take their room.
+    return m_window ? m_window->size() : m_viewSize;
+}
+
 void CQtView::Repaint()
 {
     if (m_window)

@@ -44,6 +44,7 @@ public:
 protected:
     void Repaint() override;
     QSize ParentSize() const override;
+    QSize FitArea() const override;
     void LayoutPicture() override;
     std::u16string EntryText() const override;
     QPointF EntryOrigin() const override;
