@@ -94,6 +94,8 @@ TPhotoEditorWindow::TPhotoEditorWindow(QWidget *parent)
     connect(&m_context, &TEditContext::canUndoChanged, this, [this](bool can) {
         m_commands[QStringLiteral("undo")]->setEnabled(can);
         setWindowModified(m_context.IsModified());
+        // Told before an undo or redo changes the picture: what it holds is read afterwards.
+        QTimer::singleShot(0, this, &TPhotoEditorWindow::ShowRestoreCommands);
     });
     connect(&m_context, &TEditContext::canRedoChanged, m_commands[QStringLiteral("redo")], &QAction::setEnabled);
     ShowPhotoState();
@@ -339,11 +341,11 @@ void TPhotoEditorWindow::ShowPhotoState()
         m_canvasMessage->setText(tr("No photo is open.\nOpen one with File ▸ Open (Ctrl+O)."));
     m_canvasMessage->setVisible(!picture);
     m_canvasMessage->raise();
-    for (const char *name : {"save", "crop", "restoreCrop", "rotateLeft", "rotateRight", "flipHorizontal",
-                             "flipVertical", "restoreRotation", "text", "effects", "restoreEffects", "zoomFit",
-                             "zoomActual", "zoomIn", "zoomOut"})
+    for (const char *name : {"save", "crop", "rotateLeft", "rotateRight", "flipHorizontal", "flipVertical", "text",
+                             "effects", "zoomFit", "zoomActual", "zoomIn", "zoomOut"})
         m_commands[QString::fromLatin1(name)]->setEnabled(picture);
     m_commands[QStringLiteral("saveAndNext")]->setEnabled(picture);
+    ShowRestoreCommands();
     m_commands[QStringLiteral("previous")]->setEnabled(m_current > 0);
     m_commands[QStringLiteral("next")]->setEnabled(m_current >= 0 && m_current + 1 < m_photos.size());
     if (m_current >= 0) {
@@ -362,6 +364,14 @@ void TPhotoEditorWindow::ShowPhotoState()
     if (!picture)
         m_zoomLabel->clear();
     setWindowModified(m_context.IsModified());
+}
+
+void TPhotoEditorWindow::ShowRestoreCommands()
+{
+    EditHandle *handle = m_context.HasPicture() ? m_context.Handle() : nullptr;
+    m_commands[QStringLiteral("restoreCrop")]->setEnabled(VexaCanRestoreCrop(handle));
+    m_commands[QStringLiteral("restoreRotation")]->setEnabled(VexaCanRestoreRotate(handle));
+    m_commands[QStringLiteral("restoreEffects")]->setEnabled(VexaCanRestoreEffect(handle));
 }
 
 void TPhotoEditorWindow::ShowZoom(double zoom)

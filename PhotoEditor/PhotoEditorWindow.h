@@ -70,6 +70,8 @@ private:
     // Asks about unsaved changes of the current photo; false when the user cancelled.
     bool MaySwitch();
     void ShowPhotoState();
+    // The restore commands are offered when there is something of their kind to take back.
+    void ShowRestoreCommands();
     void ShowZoom(double zoom);
     void Report(const TEditPhoto &photo);
 

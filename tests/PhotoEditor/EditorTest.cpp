@@ -120,14 +120,20 @@ TEST_F(EditorTest, ASavedPhotoOpensAgainFromItsScript)
     const QString list = WriteHandOff(0, {{1, "image", a, Dir() + "TempImg/a_edt.jpeg"},
                                           {2, "image", b, Dir() + "TempImg/b_edt.jpeg"}});
     TPhotoEditorWindow &editor = OpenEditor({list, {}, {}, {}});
+    EXPECT_FALSE(editor.Command(QStringLiteral("restoreRotation"))->isEnabled());
     editor.Command(QStringLiteral("rotateLeft"))->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editor.Command(QStringLiteral("restoreRotation"))->isEnabled());
+    EXPECT_FALSE(editor.Command(QStringLiteral("restoreCrop"))->isEnabled());
     editor.Command(QStringLiteral("saveAndNext"))->trigger();
     EXPECT_EQ(editor.CurrentRow(), 1);
     EXPECT_FALSE(VexaCanRestoreRotate(editor.Context().Handle()));
     // Back on the first photo: its turn is still there, and can be undone from the script.
+    EXPECT_FALSE(editor.Command(QStringLiteral("restoreRotation"))->isEnabled());
     editor.Command(QStringLiteral("previous"))->trigger();
     EXPECT_EQ(editor.CurrentRow(), 0);
     EXPECT_TRUE(VexaCanRestoreRotate(editor.Context().Handle()));
+    EXPECT_TRUE(editor.Command(QStringLiteral("restoreRotation"))->isEnabled());
     EXPECT_FALSE(editor.Command(QStringLiteral("undo"))->isEnabled());
     EXPECT_TRUE(messages.asked.isEmpty());
 }
