@@ -483,8 +483,10 @@ bool MayHoldWebGallery(const QString &path)
 
 void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalleryOptions &options)
 {
-    if (!MayHoldWebGallery(target))
-        RaiseNotAGalleryFolder(target);
+    // "trip/" names the folder trip as well.
+    const QString path = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    if (!MayHoldWebGallery(path))
+        RaiseNotAGalleryFolder(path);
     const TWebGalleryContent content = WebGalleryContent(ReadPublishedMovie(movie));
     QJsonObject data = content.Data;
     data.insert(QStringLiteral("title"), options.Title.trimmed().isEmpty() ? QStringLiteral("Gallery") : options.Title.trimmed());
@@ -495,7 +497,7 @@ void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalle
     }
     const QByteArray page = WebGalleryPage(ReadPageTemplate(options.PlayerFolder), data.value(QStringLiteral("title")).toString(), data);
 
-    const QFileInfo place(target);
+    const QFileInfo place(path);
     const QString parent = place.absolutePath();
     if (!QDir().mkpath(parent))
         throw AppError(QStringLiteral("Cannot create the folder %1").arg(parent));

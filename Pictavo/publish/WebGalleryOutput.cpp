@@ -7,6 +7,7 @@
 #include "publish/UWriteFile.h"
 #include "publish/WebGallery.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,5 +38,5 @@ void WriteProjectWebGallery(TProjItem &project, const QString &movie, const QStr
 
 QUrl WebGalleryPageUrl(const QString &folder)
 {
-    return QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath() + QStringLiteral("/index.html"));
+    return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QStringLiteral("/index.html"));
 }

@@ -358,8 +358,8 @@ TEST_F(WebGalleryTest, AFailedOrCancelledRunLeavesTheEarlierGalleryAndNoHalfFold
     EXPECT_EQ(ReadTestFile(dir.filePath("notes.txt")), "notes");
     QDir().mkpath(dir.filePath("empty"));
     EXPECT_TRUE(IsWebGalleryFolder(Make(builder, "empty")));
-    // A new gallery replaces the earlier one whole.
-    Make(builder, "gallery");
+    // A new gallery replaces the earlier one whole, also when its name ends with a slash.
+    Make(builder, "gallery/");
     EXPECT_FALSE(QFileInfo::exists(folder + "/mine.txt"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"empty", "gallery", "letters", "notes.txt"}));
