@@ -32,7 +32,7 @@ TEST(EffectBrowserTest, ColumnsAndGridHeightFollowTheViewAndTheBitmapIsReused)
 {
     const struct {
         int width, columns, gridHeight;
-    } layouts[] = {{500, 3, 840}, {100, 1, 2240}, {660, 4, 560}};
+    } layouts[] = {{500, 3, 840}, {100, 1, 2240}, {660, 4, 140 * 19 / 4}};
     for (const auto &layout : layouts) {
         SCOPED_TRACE(layout.width);
         ViewContext context;

@@ -49,7 +49,7 @@ void CEffectBrowser::Layout(QSize view, int nodeCount)
 {
     m_view = view;
     m_columns = std::max(1, (view.width() - kGridMargin) / kCellWidth);
-    m_gridHeight = kCellHeight * ((nodeCount + m_columns - 1) / m_columns);
+    m_gridHeight = kCellHeight * (nodeCount + m_columns - 1) / m_columns;
     m_scroll = 0;
     const QSize size(std::max(1, view.width()), std::max({1, view.height(), m_gridHeight}));
     if (m_bitmap.size() != size)
@@ -79,6 +79,8 @@ void CEffectBrowser::DrawThumbnail(const QImage &thumbnail, const EffectParams &
 void CEffectBrowser::Draw(CVexaImageImp *thumbnail, std::vector<CEffectInfo> &nodes,
                           int currentId)
 {
+    if (m_bitmap.isNull())
+        return; // not laid out yet
     m_bitmap.fill(kBackground);
     const QImage *picture = PictureOf(thumbnail);
     const QFont font = NameFont();
@@ -104,7 +106,8 @@ void CEffectBrowser::Draw(CVexaImageImp *thumbnail, std::vector<CEffectInfo> &no
 void CEffectBrowser::Preview(CVexaImageImp *thumbnail, const CEffectInfo &node,
                              const EffectParams &record)
 {
-    if (const QImage *picture = PictureOf(thumbnail))
+    const QImage *picture = PictureOf(thumbnail);
+    if (picture && !m_bitmap.isNull())
         DrawThumbnail(*picture, record, node.cell.topLeft().toPoint());
 }
 
