@@ -6,8 +6,10 @@
 // The engine works on a copy of the program folder's data files in a temporary folder. Every
 // figure is the best of a few repeats, since the machines are shared.
 
+#include "platform/FileLocations.h"
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
+#include "project/UPublicFunction.h"
 #include "publish/ProgressReceiver.h"
 #include "publish/UPublishFlash.h"
 
@@ -92,7 +94,7 @@ int main(int argc, char **argv)
     const int photos = project.Images()->Count();
     Quiet quiet;
     auto freshStage2 = [&] {
-        QDir(home.filePath("TempImg")).removeRecursively();
+        DeleteFolder(WorkFolder());
         project.Seting()->SetImgWidth(0);
     };
     auto stage2 = [&](int threads) {

@@ -2,7 +2,9 @@
 // Small helpers for tests that work with files.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
@@ -20,6 +22,38 @@ inline QByteArray ReadTestFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry below `folder` with its size and time, sorted: equal listings mean nothing was
+// written there.
+inline QStringList FolderListing(const QString &folder)
+{
+    QStringList listing;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        listing << QStringLiteral("%1 %2 %3").arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    listing.sort();
+    return listing;
+}
+
+// Makes everything below `folder` (and itself) only readable, or readable and writable again.
+inline void SetFolderWritable(const QString &folder, bool writable)
+{
+    QStringList entries{folder};
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    for (const QString &entry : entries) {
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        if (QFileInfo(entry).isDir() || QFileInfo(entry).isExecutable())
+            permissions |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        if (writable)
+            permissions |= QFile::WriteOwner;
+        QFile::setPermissions(entry, permissions);
+    }
 }
 
 // A silent 8000 Hz mono 16-bit WAV of `seconds`.

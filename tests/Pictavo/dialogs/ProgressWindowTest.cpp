@@ -8,8 +8,6 @@
 #include "publish/WebGallery.h"
 #include "publish/WebGalleryOutput.h"
 
-#include <QDateTime>
-#include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -106,28 +104,10 @@ TEST_F(ProgressWindowTest, MoviePublishShowsTheSuccessMessageAndTheFileInTheFile
     EXPECT_TRUE(desktop.shown.isEmpty());
 }
 
-// Every file below the folder with its size and time, to see that nothing was written there.
-QStringList FolderListing(const QString &folder)
-{
-    QStringList listing;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        listing << QString("%1 %2 %3").arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
-    }
-    listing.sort();
-    return listing;
-}
-
 TEST_F(ProgressWindowTest, AProgramFolderThatIsOnlyReadServesImportSaveAndPublish)
 {
     const QStringList before = FolderListing(ProgramDir());
-    QDirIterator it(ProgramDir(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    QStringList entries{ProgramDir()};
-    while (it.hasNext())
-        entries << it.next();
-    for (const QString &entry : entries)
-        QFile::setPermissions(entry, QFileInfo(entry).isDir() ? QFile::ReadOwner | QFile::ExeOwner : QFile::ReadOwner);
+    SetFolderWritable(ProgramDir(), false);
 
     window = std::make_unique<TFrmmain>(
         [this] {
@@ -152,8 +132,7 @@ TEST_F(ProgressWindowTest, AProgramFolderThatIsOnlyReadServesImportSaveAndPublis
     EXPECT_TRUE(QFileInfo(RecentFoldersFile()).isFile());
     EXPECT_TRUE(QFileInfo(PreviewImagePath(1)).isFile());
 
-    for (const QString &entry : entries)
-        QFile::setPermissions(entry, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetFolderWritable(ProgramDir(), true);
     EXPECT_EQ(FolderListing(ProgramDir()), before) << "nothing is written into the program folder";
 }
 

@@ -246,12 +246,18 @@ TEST_F(HeadlessPublishTest, WorkFoldersOfRunsThatDiedAreClearedAtTheNextStart)
 
 TEST_F(HeadlessPublishTest, FilesWhereWorkFoldersWouldBeAreLeftAloneAndTheWorkGoesElsewhere)
 {
-    // Where the work folders once were, in the program folder, and in place of the runtime one.
+    // Where the work folders once were, in the program folder (which is only read), and in place
+    // of the runtime one.
     WriteTestFile(home.filePath("Temp"), "a file named Temp");
     WriteTestFile(home.filePath("TempImg"), "a file named TempImg");
     WriteTestFile(RuntimeFolder() + "/lumivue", "a file named lumivue");
+    const QStringList program = FolderListing(home.path());
+    SetFolderWritable(home.path(), false);
     const QString movie = out.filePath("sample.swf");
-    ASSERT_EQ(Publish("swf", movie), 0) << errors.toStdString();
+    const int status = Publish("swf", movie);
+    SetFolderWritable(home.path(), true);
+    ASSERT_EQ(status, 0) << errors.toStdString();
+    EXPECT_EQ(FolderListing(home.path()), program) << "nothing is written into the program folder";
     EXPECT_TRUE(ReadTestFile(movie).startsWith("CWS"));
     EXPECT_EQ(ReadTestFile(home.filePath("Temp")), "a file named Temp");
     EXPECT_EQ(ReadTestFile(home.filePath("TempImg")), "a file named TempImg");
