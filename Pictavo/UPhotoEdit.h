@@ -27,7 +27,7 @@ struct TEditorCommandLine {
     QString text;
 };
 
-// The hand-off file of the program folder's work folder.
+// The hand-off file, TempEdit.xml of this run's work folder.
 QString HandOffFilePath();
 // The photo editor in the program folder, started on `listFile`, reporting to `endpoint`.
 TEditorCommandLine PhotoEditorCommandLine(const QString &listFile, const QString &endpoint);
