@@ -61,8 +61,13 @@ int printUsage(const char *option)
 int main(int argc, char *argv[])
 {
     // Without an option the gallery maker opens its window (with an optional project path).
-    if (argc < 2 || argv[1][0] != '-')
+    if (argc < 2 || argv[1][0] != '-') {
+        for (int i = 2; i < argc; ++i) {
+            if (argv[i][0] == '-')
+                return printUsage(argv[i]);
+        }
         return RunGalleryMaker(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProductTitle());
     const QStringList arguments = app.arguments().mid(1);

@@ -101,6 +101,7 @@ TEST(CommandLine, HelpListsEveryOptionAndUnknownOptionsGetTheUsage)
         {{"-h"}, 0, {"--publish"}},
         {{"--bogus"}, 2, {"unknown option \"--bogus\"", "usage: Pictavo"}},
         {{"-x", "trip.vlpj"}, 2, {"unknown option \"-x\"", "usage: Pictavo"}},
+        {{"trip.vlpj", "--bogus"}, 2, {"unknown option \"--bogus\"", "usage: Pictavo"}},
         {{"--version"}, 0, {"Vexasoft Lumivue " PROJECT_VERSION_TEXT}},
     };
     for (const Case &c : cases) {
