@@ -139,3 +139,52 @@ test('a photo whose block is not where the project says is left out; none left i
   const none = text.replace(/<TImageObj>[\s\S]*?<\/TImageObj>/g, misplace);
   await assert.rejects(read(Buffer.from(none, 'latin1')), { message: M.photos });
 });
+
+// Mutants of the published movies: cut short, bytes flipped, the player's, the photo list's and
+// the pack's lengths set wrong. Each reads to a gallery or to one of the viewer's messages, never
+// to another error, and never hangs (the test's time limit). The generator is seeded so that a
+// failure repeats; the failing mutant is named in the message.
+function* mutants(name, movie, random) {
+  const marker = movie.indexOf('*****');
+  const xmlLengthAt = marker + 5;
+  const packLengthAt = xmlLengthAt + 4 + movie.readUInt32BE(xmlLengthAt);
+  const lengths = [0, 1, 4, 8, 0x7FFFFFFF, 0xFFFFFFFF];
+  for (let i = 0; i < 60; ++i) {
+    const at = Math.floor(random() * movie.length);
+    yield [`${name} cut at ${at}`, movie.subarray(0, at)];
+  }
+  for (let i = 0; i < 120; ++i) {
+    const copy = Buffer.from(movie);
+    const flips = [];
+    for (let n = 1 + Math.floor(random() * 8); n > 0; --n) {
+      // Half the flips fall into the header and the block lengths, where the reader decides most.
+      const at = random() < 0.5 ? Math.floor(random() * movie.length) : [0, 4, 5, 6, 7, xmlLengthAt + 3, packLengthAt + 3][n % 7];
+      copy[at] ^= 1 << Math.floor(random() * 8);
+      flips.push(at);
+    }
+    yield [`${name} with bytes flipped at ${flips}`, copy];
+  }
+  for (const [field, at, size] of [['movie length', 4, 'LE'], ['photo list length', xmlLengthAt, 'BE'], ['pack length', packLengthAt, 'BE']]) {
+    const original = size === 'LE' ? movie.readUInt32LE(at) : movie.readUInt32BE(at);
+    const wrong = lengths.concat([original - 1, original + 1, original + 5, original - 9, Math.floor(random() * movie.length)]);
+    for (const value of wrong) {
+      const copy = Buffer.from(movie);
+      copy[`writeUInt32${size}`](value >>> 0, at);
+      yield [`${name} with ${field} ${value >>> 0}`, copy];
+    }
+  }
+}
+
+test('mutated movies read to a gallery or a clear message, never to another error', { timeout: 120000 }, async () => {
+  let seed = 23;
+  const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const messages = new Set(Object.values(M));
+  for (const [name, movie] of Object.entries(movies))
+    for (const [what, bytes] of mutants(name, movie, random)) {
+      try {
+        await read(bytes);
+      } catch (error) {
+        assert.ok(error.name === 'MovieError' && messages.has(error.message), `${what}: ${error.stack}`);
+      }
+    }
+});
