@@ -1,0 +1,43 @@
+#pragma once
+// What the harnesses share: a private folder for the inputs, and the input written to a file there
+// for the readers that take a path.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace fuzz {
+
+// The harness's folder, removed when the process ends. LUMIVUE_HOME points there so that no
+// reader finds the installed program's files.
+inline const QString &Folder()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lumivue-fuzz-XXXXXX"));
+    static const QString path = [] {
+        if (!dir.isValid())
+            std::abort();
+        qputenv("LUMIVUE_HOME", dir.path().toUtf8());
+        return dir.path();
+    }();
+    return path;
+}
+
+// Writes `data` to `relative` inside the folder and returns the file's path.
+inline QString WriteInput(const QString &relative, const uint8_t *data, size_t size)
+{
+    const QString path = Folder() + QLatin1Char('/') + relative;
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    return path;
+}
+
+} // namespace fuzz
