@@ -6,12 +6,16 @@
 #include "CodecLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr int kMaxDecodeErrors = 10;
-constexpr int kTicksPerSecond = 10000000;
+constexpr int64_t kTicksPerSecond = 10000000;
+// How far before a seek target compressed audio begins decoding: a few frames, enough for the
+// decoder's overlap and an MP3 bit reservoir to be whole at the target.
+constexpr int64_t kSettlingMicroseconds = 100000;
 constexpr int kStereoFrameBytes = 4;
 // Sample frames of one down-mixed block: the down-mix buffer holds as much as an AudioFrame.
 constexpr int kMaxStereoFrames = VEXA_AUDIO_FRAME_BYTES / kStereoFrameBytes;
@@ -72,46 +76,54 @@ void MediaDecoder::RestartAudio(const PendingFlush &flush)
     audio_.drained = false;
     audioFrameHeld_ = false;
     audioClock_ = flush.clock;
-    audioSkipUntil_ = flush.target;
-    av_packet_unref(preroll_);
-    av_packet_unref(heldPacket_);
+    audioSkipUntil_ = AudioDecodingStart(flush.target);
+    audioTrimTicks_ = std::max<int64_t>(flush.ticks, 0);
     // Samples the resampler still holds belong to the old position.
     CloseResampler();
 }
 
-// The next audio packet to decode, skipping after a seek what ends before its target.
+int64_t MediaDecoder::AudioDecodingStart(int64_t target) const
+{
+    if (PcmAudio())
+        return target;
+    return target - av_rescale_q(kSettlingMicroseconds, AVRational{1, 1000000}, audio_.stream->time_base);
+}
+
+// The next audio packet to decode, skipping after a seek those that end before decoding begins.
 MediaDecoder::Fetch MediaDecoder::NextAudioPacket()
 {
-    if (heldPacket_->data) {
-        av_packet_unref(audio_.packet);
-        av_packet_move_ref(audio_.packet, heldPacket_);
-        return Fetch::Packet;
-    }
     for (;;) {
         const Fetch fetched = FetchPacket(audio_, video_);
-        if (fetched != Fetch::Packet || audioSkipUntil_ == AV_NOPTS_VALUE) {
-            if (fetched == Fetch::Exhausted)
-                av_packet_unref(preroll_);
+        if (fetched != Fetch::Packet || audioSkipUntil_ == AV_NOPTS_VALUE)
             return fetched;
-        }
-        AVPacket *p = audio_.packet;
+        const AVPacket *p = audio_.packet;
         const int64_t start = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-        if (start != AV_NOPTS_VALUE && p->duration > 0 && start + p->duration <= audioSkipUntil_) {
-            // PCM packets decode on their own: none is kept to settle the decoder, or its
-            // samples would play before the target.
-            av_packet_unref(preroll_);
-            if (PcmAudio())
-                av_packet_unref(p);
-            else
-                av_packet_move_ref(preroll_, p);
+        if (start != AV_NOPTS_VALUE && p->duration > 0 && start + p->duration <= audioSkipUntil_)
             continue;
-        }
         audioSkipUntil_ = AV_NOPTS_VALUE;
-        if (preroll_->data) {
-            av_packet_move_ref(heldPacket_, p);
-            av_packet_move_ref(p, preroll_);
-        }
         return Fetch::Packet;
+    }
+}
+
+// After a seek, drops the decoded samples before the target, so that the first sample delivered
+// is the one at the target (the first at or after it) whichever packet decoding began with.
+void MediaDecoder::TrimToSeekTarget()
+{
+    const int rate = audioFrame_->sample_rate;
+    if (audioTrimTicks_ < 0 || rate <= 0)
+        return;
+    const int64_t first = std::llround(audioClock_ * rate);
+    const int64_t target = (audioTrimTicks_ * rate + kTicksPerSecond - 1) / kTicksPerSecond;
+    const int64_t before = target - first;
+    if (before >= audioFrame_->nb_samples) {
+        audioClock_ += double(audioFrame_->nb_samples) / rate;
+        audioFrameHeld_ = false;
+        return;
+    }
+    audioTrimTicks_ = -1;
+    if (before > 0) {
+        audioFrameUsed_ = int(before);
+        audioClock_ = double(target) / rate;
     }
 }
 
@@ -264,6 +276,7 @@ int32_t MediaDecoder::GetNextAudioFrame(AudioFrame *frame)
         if (result == 0) {
             audioFrameHeld_ = true;
             audioFrameUsed_ = 0;
+            TrimToSeekTarget();
             continue;
         }
         if (result == AVERROR_EOF) {

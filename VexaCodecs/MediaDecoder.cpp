@@ -151,7 +151,7 @@ bool MediaDecoder::OpenAudio(int index)
 {
     if (!OpenDecoder(audio_, index, "failed to find audio decoder....", "failed to initialize audio decoder..."))
         return false;
-    if (!(audioFrame_ = av_frame_alloc()) || !(preroll_ = av_packet_alloc()) || !(heldPacket_ = av_packet_alloc()))
+    if (!(audioFrame_ = av_frame_alloc()))
         return false;
     const AVCodecContext *c = audio_.codec;
     audioBytesPerSecond_ = c->ch_layout.nb_channels * c->sample_rate * (SampleFormatBits(c->sample_fmt) / 8);
@@ -306,8 +306,6 @@ MediaDecoder::~MediaDecoder()
     }
     av_packet_free(&video_.packet);
     av_packet_free(&audio_.packet);
-    av_packet_free(&preroll_);
-    av_packet_free(&heldPacket_);
     avformat_close_input(&input_);
     std::lock_guard lock(lock_);
     video_.queue.reset();

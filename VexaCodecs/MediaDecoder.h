@@ -57,10 +57,12 @@ private:
         AVPacket *packet = nullptr; // the packet being decoded
         bool drained = false;       // the decoder was told the input ended
         // Set by a seek, under lock_: the consumer flushes its decoder before its next packet,
-        // restarts its clock at flushClock seconds and skips what ends before flushTarget.
+        // restarts its clock at flushClock seconds and begins at flushTicks (flushTarget in
+        // the stream's time stamps).
         bool flushPending = false;
         double flushClock = 0;
         int64_t flushTarget = AV_NOPTS_VALUE;
+        int64_t flushTicks = 0;
         bool Present() const { return index >= 0; }
     };
 
@@ -88,15 +90,20 @@ private:
     Fetch FetchPacket(Stream &own, Stream &other);
     struct PendingFlush {
         double clock;
-        int64_t target;
+        int64_t target;  // stream time stamps
+        int64_t ticks;   // the same from the stream's start, as asked
     };
     bool TakePendingFlush(Stream &s, PendingFlush &flush);
     void FlushQueue(Stream &s);
 
     void RestartAudio(const PendingFlush &flush);
     Fetch NextAudioPacket();
+    void TrimToSeekTarget();
     // True for PCM audio, whose packets decode on their own, so none is needed to settle the decoder.
     bool PcmAudio() const;
+    // Where decoding begins for a seek to target (stream time stamps): compressed audio a little
+    // earlier, so that the decoder has settled by the target.
+    int64_t AudioDecodingStart(int64_t target) const;
     double PacketTime(const AVPacket *packet) const;
     int32_t FailAudio(AudioFrame *frame, const char *message);
     int DeliverAudio(AudioFrame *frame);
@@ -131,11 +138,10 @@ private:
     int audioFrameUsed_ = 0;        // sample frames of audioFrame_ already delivered
     bool audioFrameHeld_ = false;   // audioFrame_ holds samples not yet delivered
     double audioClock_ = 0;
-    // After a seek, packets ending at or before audioSkipUntil_ are skipped but the last of them,
-    // kept in preroll_ and decoded first (overlapping frames need it); heldPacket_ then waits.
+    // After a seek, packets ending at or before audioSkipUntil_ are not decoded, and decoded
+    // samples before audioTrimTicks_ (ticks from the stream's start, -1 for none) are dropped.
     int64_t audioSkipUntil_ = AV_NOPTS_VALUE;
-    AVPacket *preroll_ = nullptr;
-    AVPacket *heldPacket_ = nullptr;
+    int64_t audioTrimTicks_ = -1;
     int64_t audioDuration_ = 0;
     int audioBytesPerSecond_ = 0;
     bool hasTarget_ = false;

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int64_t kAudioSeekPreroll = 100000;  // microseconds
-
 // RAII owner of one AVPacket for the reader.
 struct PacketHolder {
     AVPacket *packet = av_packet_alloc();
@@ -67,7 +65,7 @@ bool MediaDecoder::TakePendingFlush(Stream &s, PendingFlush &flush)
     if (!s.flushPending)
         return false;
     s.flushPending = false;
-    flush = {s.flushClock, s.flushTarget};
+    flush = {s.flushClock, s.flushTarget, s.flushTicks};
     return true;
 }
 
@@ -132,20 +130,22 @@ bool MediaDecoder::Seek(int64_t ticks)
     if (!seekFile && video_.Present())
         seekFile = !video_.queue->DropBefore(target(video_), true);
     if (!seekFile && audio_.Present())
-        audio_.queue->DropBefore(target(audio_));
+        audio_.queue->DropBefore(AudioDecodingStart(target(audio_)));
 
     if (seekFile) {
         // Land on the last seek point at or before the target, never after it. Audio alone goes
-        // back a little further, so that the decoder has a packet to settle on before the target
-        // (the consumer skips the rest up to it).
+        // back to where its decoding begins (the consumer skips the packets up to there).
         int result;
         if (reference) {
             const int64_t s = target(*reference);
             result = -1;
             if (reference == &audio_) {
-                // Some demuxers refuse a point before the start; the target itself then does.
-                const int64_t early = s - av_rescale_q(kAudioSeekPreroll, kMicroseconds, audio_.stream->time_base);
+                // Some demuxers refuse a point before the start: the start itself then does, and
+                // failing that the target.
+                const int64_t early = AudioDecodingStart(s);
                 result = avformat_seek_file(input_, reference->index, INT64_MIN, early, early, 0);
+                if (result < 0 && early < audio_.startTime)
+                    result = avformat_seek_file(input_, reference->index, INT64_MIN, audio_.startTime, audio_.startTime, 0);
             }
             if (result < 0)
                 result = avformat_seek_file(input_, reference->index, INT64_MIN, s, s, 0);
@@ -170,6 +170,7 @@ bool MediaDecoder::Seek(int64_t ticks)
         s->flushPending = true;
         s->flushClock = double(ticks / 10000000);
         s->flushTarget = target(*s);
+        s->flushTicks = ticks;
     }
     lock.unlock();
     packetReady_.notify_all();  // a consumer waiting for packets now has a flush to take

@@ -92,11 +92,20 @@ void CMixElement::ApplyGain(const int16_t *in, int16_t *out, int count)
     }
 }
 
+int64_t CMixElement::Unplayed() const
+{
+    if (!Record.clipEnabled)
+        return BlockSamples;
+    // A clip ends with its last whole sample frame, not with the decoded block that holds it.
+    return std::max<int64_t>(Total - Total % Channels - Delivered, 0);
+}
+
 bool CMixElement::ReadBlock(int16_t *out)
 {
-    if (!Decoder)
+    const size_t wanted = size_t(std::min<int64_t>(BlockSamples, Unplayed()));
+    if (!Decoder || wanted == 0)
         return false;
-    if (PendingCount < BlockSamples) {
+    if (PendingCount < wanted) {
         std::memmove(Pending.get(), Pending.get() + PendingStart, PendingCount * 2);
         PendingStart = 0;
         const int64_t clipEnd = Record.clipStart + Record.clipLength;
@@ -113,7 +122,7 @@ bool CMixElement::ReadBlock(int16_t *out)
         if (PendingCount == 0)
             return false;
     }
-    const int count = int(std::min<size_t>(PendingCount, BlockSamples));
+    const int count = int(std::min(PendingCount, wanted));
     ApplyGain(Pending.get() + PendingStart, out, count);
     std::fill(out + count, out + BlockSamples, int16_t(0));
     PendingStart += size_t(count);

@@ -45,6 +45,8 @@ public:
 
 private:
     void Unload();
+    // Samples the element may still deliver: what is left of a clip, at least a block otherwise.
+    int64_t Unplayed() const;
 
     MediaDecoder *Decoder = nullptr;
     FileFormatInfo *Info = nullptr;

@@ -100,7 +100,8 @@ TEST(ReaderFlow, SeeksInsideTheQueueLeaveTheFileAlone)
 
     ASSERT_TRUE(decoder.handle->Seek(20000000));
     EXPECT_EQ(decoder.handle->Stats().fileSeeks, 0);
-    EXPECT_NEAR(decoder.handle->Stats().audioCount, full.audioCount / 2, 3);
+    // Kept: from about 0.1 s (four packets) before the target, where decoding settles.
+    EXPECT_NEAR(decoder.handle->Stats().audioCount, full.audioCount / 2 + 4, 3);
 
     auto frame = std::make_unique<AudioFrame>();
     ASSERT_TRUE(decoder.handle->GetNextAudioFrame(frame.get()));

@@ -116,8 +116,9 @@ TEST(Mixing, ClipPlaysThePartOfTheFileFromItsStart)
 
     const std::vector<int16_t> mix = PullAll(c.get());
     ASSERT_EQ(mix.size(), 4 * Block); // 1 s rounded up to blocks
-    // The third second of the file (the decoder starts at the packet holding the clip start).
-    EXPECT_EQ(Slice(mix, Rate / 4, Rate / 2), Constant(Rate / 2, 3));
+    // The third second of the file, all of it and nothing after it.
+    EXPECT_EQ(Slice(mix, 0, Rate), Constant(Rate, 3));
+    EXPECT_EQ(Slice(mix, Rate, 4 * Block - Rate), Constant(4 * Block - Rate, 0));
 }
 
 TEST(Mixing, VolumeAndLinearFadesOverInterleavedSamples)
