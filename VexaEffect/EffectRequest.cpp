@@ -1,6 +1,7 @@
 #include "EffectRequest.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -72,12 +73,26 @@ EffectRunner FindEffect(int32_t id)
     return id >= 0 && id < static_cast<int32_t>(std::size(kRunners)) ? kRunners[id] : nullptr;
 }
 
-void CopyPixels(const PixelImage &source, const PixelImage &target)
+std::optional<RowRun> RowsOf(const EffectImage *image)
 {
-    const int rows = std::min(source.height, target.height);
-    const std::size_t rowBytes = static_cast<std::size_t>(std::min(source.width, target.width)) * 4;
+    if (image == nullptr || image->stride == 0)
+        return std::nullopt;
+    // The checks of an in-place effect hold for the row length whatever the direction.
+    EffectImage upright = *image;
+    upright.stride = static_cast<int32_t>(std::min<int64_t>(std::abs(static_cast<int64_t>(image->stride)),
+                                                            std::numeric_limits<int32_t>::max()));
+    if (!ViewOf(&upright))
+        return std::nullopt;
+    return RowRun{image->pixels, image->stride, image->height};
+}
+
+void CopyRows(const RowRun &source, const RowRun &target)
+{
+    const int rows = std::min(source.rows, target.rows);
+    const std::size_t rowBytes = static_cast<std::size_t>(std::min(std::abs(source.stride), std::abs(target.stride)));
+    // memmove: a caller may pass overlapping descriptors of one buffer.
     for (int i = 0; i < rows; ++i)
-        std::memcpy(target.pixels + target.stride * i, source.pixels + source.stride * i, rowBytes);
+        std::memmove(target.first + target.stride * i, source.first + source.stride * i, rowBytes);
 }
 
 } // namespace vexa_effect

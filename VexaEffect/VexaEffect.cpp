@@ -62,11 +62,11 @@ VEXA_EFFECT_API uint8_t VexaDoEffectEx(EffectImage *image, EffectImage *target, 
     if (params == nullptr)
         return 0;
     if (params->id == -1) {
-        const std::optional<PixelImage> source = ViewOf(image);
-        const std::optional<PixelImage> destination = ViewOf(target);
+        const std::optional<RowRun> source = RowsOf(image);
+        const std::optional<RowRun> destination = RowsOf(target);
         if (!source || !destination)
             return 0;
-        CopyPixels(*source, *destination);
+        CopyRows(*source, *destination);
         return 1;
     }
     const EffectRunner runner = FindEffect(params->id);

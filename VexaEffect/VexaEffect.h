@@ -64,7 +64,8 @@ typedef struct EffectImage {
     uint8_t *pixels;
     int32_t width;
     int32_t height;
-    int32_t stride;      /* bytes from one row to the next; at least width * 4 */
+    int32_t stride;      /* bytes from one row to the next; at least width * 4 (a copy by
+                          * VexaDoEffectEx also takes -stride, see there) */
     int32_t size;        /* width * height * 4; informative, not read */
     int32_t reserved[6]; /* 0 */
 } EffectImage;
@@ -84,9 +85,13 @@ VEXA_EFFECT_API void VexaEnumEffect(VexaEntryCallback callback, void *user);
 VEXA_EFFECT_API uint8_t VexaDoEffect(EffectImage *image, void *reserved, const EffectParams *params);
 
 /*
- * As VexaDoEffect, except that id -1 copies `image` into `target`: row i in memory of the
- * source goes to row i in memory of the target, for the rows and pixels both pictures have.
- * With id -1 both descriptors must be valid, otherwise nothing is copied and 0 is returned.
+ * As VexaDoEffect, except that id -1 copies `image` into `target`, row i to row i: `target->height`
+ * rows of |target->stride| bytes each (row padding included). Row i of a picture lies i * stride
+ * bytes from its `pixels` address; a negative stride means rows running upward in memory from
+ * that address, as in a bottom-up picture. Each buffer is taken to hold `height` rows of |stride|
+ * bytes, so the copy stops at the source's last row and takes at most |image->stride| bytes of
+ * each row. With id -1 both descriptors must be valid (as for VexaDoEffect, with |stride| in place
+ * of the stride), otherwise nothing is copied and 0 is returned.
  */
 VEXA_EFFECT_API uint8_t VexaDoEffectEx(EffectImage *image, EffectImage *target, void *reserved,
                                        const EffectParams *params);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "TestImage.h"
 
@@ -98,6 +101,55 @@ TEST(EffectInterface, ExCopiesOnlyWhatBothPicturesHold)
             EXPECT_EQ(target.Get(x, y), Grey(y >= 1 && x < 2 ? 50 : 9)) << x << "," << y;
 
     EXPECT_EQ(VexaDoEffectEx(&from, nullptr, nullptr, &copy), 0);
+}
+
+// A buffer of `rows` rows of |stride| bytes for the copy of id -1. Its descriptor points at the
+// first row in memory, or for a negative stride at the last one, so that rows run upward.
+struct RowBuffer {
+    RowBuffer(int width, int rows, int stride, uint8_t fill)
+        : bytes(static_cast<size_t>(std::abs(stride)) * rows, fill),
+          descriptor{bytes.data() + (stride < 0 ? static_cast<size_t>(-stride) * (rows - 1) : 0), width, rows, stride,
+                     width * rows * 4, {}}
+    {
+    }
+    std::vector<uint8_t> bytes;
+    EffectImage descriptor;
+};
+
+TEST(EffectInterface, ExCopiesTargetStrideBytesOfEachRowThatBothBuffersHold)
+{
+    struct Run {
+        size_t to, from, count; // bytes in memory: target offset, source offset, length
+    };
+    struct Case {
+        const char *what;
+        int sourceWidth, sourceRows, sourceStride;
+        int targetWidth, targetRows, targetStride;
+        std::vector<Run> copied; // every other target byte keeps its fill
+    };
+    const Case cases[] = {
+        // The target's padding too: 12 bytes of each 16-byte source row.
+        {"narrower padded target", 4, 2, 16, 2, 2, 12, {{0, 0, 12}, {12, 16, 12}}},
+        // A source row holds only 8 bytes; the target has more rows than the source.
+        {"wider, taller target", 2, 2, 8, 3, 3, 16, {{0, 0, 8}, {16, 8, 8}}},
+        // Rows running upward from the pixel address: the copy turns over in memory.
+        {"bottom-up target", 2, 2, 8, 2, 2, -8, {{8, 0, 8}, {0, 8, 8}}},
+        {"bottom-up source", 3, 3, -12, 2, 2, 12, {{0, 24, 12}, {12, 12, 12}}},
+        {"both bottom-up", 1, 2, -4, 1, 2, -4, {{0, 0, 8}}},
+    };
+    for (const Case &k : cases) {
+        RowBuffer source(k.sourceWidth, k.sourceRows, k.sourceStride, 0);
+        for (size_t i = 0; i < source.bytes.size(); ++i)
+            source.bytes[i] = static_cast<uint8_t>(i + 1);
+        RowBuffer target(k.targetWidth, k.targetRows, k.targetStride, 0xEE);
+        std::vector<uint8_t> expected = target.bytes;
+        for (const Run &run : k.copied)
+            std::copy_n(source.bytes.begin() + static_cast<std::ptrdiff_t>(run.from), run.count,
+                        expected.begin() + static_cast<std::ptrdiff_t>(run.to));
+        const EffectParams copy{-1, 0, 0, 0};
+        ASSERT_EQ(VexaDoEffectEx(&source.descriptor, &target.descriptor, nullptr, &copy), 1) << k.what;
+        EXPECT_EQ(target.bytes, expected) << k.what;
+    }
 }
 
 TEST(EffectInterface, ExAppliesOtherIdsToTheImageOnly)
