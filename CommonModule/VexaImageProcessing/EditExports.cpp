@@ -3,6 +3,7 @@
 
 #include "CVexaImage.h"
 #include "EditHandle.h"
+#include "ExportGuard.h"
 #include "FontList.h"
 #include "ImageLog.h"
 #include "ImagingPlatform.h"
@@ -11,32 +12,9 @@
 #include "view/CQtView.h"
 
 #include <algorithm>
-#include <exception>
 #include <new>
 
 namespace {
-
-template <class Result, class Body>
-Result Guarded(Result failed, Body &&body)
-{
-    try {
-        return body();
-    } catch (const std::exception &error) {
-        ImageLog("%s", error.what());
-    } catch (...) {
-        ImageLog("unexpected failure");
-    }
-    return failed;
-}
-
-template <class Body>
-void Guarded(Body &&body)
-{
-    Guarded(0, [&] {
-        body();
-        return 0;
-    });
-}
 
 std::u16string Text(const char16_t *text)
 {
@@ -51,6 +29,9 @@ VEXA_IMAGE_API EditHandle *VexaInitImageProcessing(NotifyCallback notify, void *
     SetImageLogSink(log);
     return Guarded<EditHandle *>(nullptr, [&] {
         StartImagingPlatform();
+        // Made here on the main thread, the application serves text on every thread later.
+        if (OnMainThread())
+            StartTextPlatform();
         auto handle = std::make_unique<EditHandle>();
         handle->notifier = CNotifier{notify, userData};
         handle->view = std::make_unique<CQtView>(handle->notifier, parent);

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::once_flag g_listed;
+std::mutex g_listing;
 std::atomic<bool> g_ready{false};
 std::vector<std::u16string> g_families;
 
@@ -19,14 +19,15 @@ std::vector<std::u16string> g_families;
 
 int InstalledFontCount()
 {
-    std::call_once(g_listed, [] {
-        if (!StartTextPlatform())
-            return;
+    std::lock_guard lock(g_listing);
+    // Listed once the text platform is up; asked before that (on a thread where the library
+    // makes no application), the list stays to be made.
+    if (!g_ready && StartTextPlatform()) {
         for (const QString &family : QFontDatabase::families())
             g_families.push_back(family.toStdU16String());
         g_ready = true;
-    });
-    return int(g_families.size());
+    }
+    return g_ready ? int(g_families.size()) : 0;
 }
 
 bool InstalledFontName(int index, std::u16string *name)

@@ -16,7 +16,7 @@ void SetImageLogSink(VexaLogCallback sink)
     g_sink.store(sink);
 }
 
-void ImageLog(const char *format, ...)
+void ImageLog(const char *format, ...) noexcept
 {
     const VexaLogCallback sink = g_sink.load();
     if (!sink)
@@ -26,7 +26,12 @@ void ImageLog(const char *format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    QString line = QStringLiteral("Vexa Codecs: ") + QString::fromUtf8(text);
-    line.truncate(kMaxLogCharacters);
-    sink(reinterpret_cast<const char16_t *>(line.utf16()));
+    // The exports log from their failure paths, so nothing may come out of here: neither a
+    // failed allocation nor whatever the host's callback throws.
+    try {
+        QString line = QStringLiteral("Vexa Codecs: ") + QString::fromUtf8(text);
+        line.truncate(kMaxLogCharacters);
+        sink(reinterpret_cast<const char16_t *>(line.utf16()));
+    } catch (...) {
+    }
 }

@@ -7,5 +7,5 @@
 void SetImageLogSink(VexaLogCallback sink);
 
 // Formats one line, prefixes it "Vexa Codecs: ", cuts it to 1023 characters and hands it to the
-// sink. Nothing is formatted when no sink is installed.
-void ImageLog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// sink. Nothing is formatted when no sink is installed. Throws nothing, whatever the sink does.
+void ImageLog(const char *format, ...) noexcept __attribute__((format(printf, 1, 2)));

@@ -1,13 +1,19 @@
 #pragma once
-// Start of the imaging platform (QtGui), once per process and from whichever thread needs it
-// first. Decoding, drawing and encoding pictures need no application object; text does.
+// Start of the imaging platform (QtGui). Decoding, drawing and encoding pictures need no
+// application object and work on any thread; text needs a QGuiApplication, which Qt wants made on
+// the process's main thread.
 
 // Raises the decoder's allocation limit to what the library accepts. Cheap after the first call.
 void StartImagingPlatform();
 
-// Makes sure a QGuiApplication exists, creating one on the offscreen platform when the host has
-// no Qt application. False when the host runs a plain QCoreApplication, where text cannot work.
+// Makes sure a QGuiApplication exists for text. The host's own serves when it has one. Without
+// one the library makes one on the offscreen platform, but only when called on the main thread;
+// called first on another thread it makes none and fails. Also false when the host runs a plain
+// QCoreApplication. A failure is logged once.
 bool StartTextPlatform();
+
+// True on the process's main thread.
+bool OnMainThread();
 
 // The largest picture the library decodes or makes: 1 GiB of 32-bit pixels.
 constexpr long long kMaxPictureBytes = 1LL << 30;

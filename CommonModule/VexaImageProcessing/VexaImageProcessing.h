@@ -54,7 +54,7 @@ typedef struct BitsInfo {
 } BitsInfo;
 
 /* Receives every diagnostic line of the library, prefixed "Vexa Codecs: ", at most 1023
- * characters. The text is valid only during the call. */
+ * characters. The text is valid only during the call. Anything it throws is dropped. */
 typedef void (*VexaLogCallback)(const char16_t *message);
 
 /* ---- Editing context ------------------------------------------------------------------------
@@ -128,6 +128,9 @@ typedef struct VexaRect {
 /* Creates an editing context with an empty document. `log` becomes the process-wide log sink,
  * replacing any earlier one (null drops every line). `parent` is the host's window (a QWidget*)
  * or null; without a window every function still works on the document, nothing is drawn.
+ * Text needs a Qt GUI application: a Qt host makes its own before this call; in a host without
+ * any, the first call on the main thread makes an offscreen one for the rest of the process (the
+ * library never makes one on another thread, where text then fails until it exists).
  * Returns null only when the context cannot be made.
  *
  * With a parent, the host runs a QApplication and the context makes its editing view: a child

@@ -1,13 +1,12 @@
 // VexaSetImageSize: a picture file shrunk to fit a box and written in a chosen format.
 
 #include "CQtImageImp.h"
+#include "ExportGuard.h"
 #include "PictureFile.h"
 #include "ScaledCopy.h"
 #include "VexaImageProcessing.h"
 
 #include <QString>
-
-#include <new>
 
 namespace {
 
@@ -64,9 +63,5 @@ VEXA_IMAGE_API int32_t VexaSetImageSize(const char16_t *sourcePath, const char16
                                         int32_t maxWidth, int32_t maxHeight, int32_t outType,
                                         int32_t quality)
 {
-    try {
-        return SetImageSize(sourcePath, destPath, maxWidth, maxHeight, outType, quality);
-    } catch (const std::bad_alloc &) {
-        return 0;
-    }
+    return Guarded(0, [&] { return SetImageSize(sourcePath, destPath, maxWidth, maxHeight, outType, quality); });
 }

@@ -2,6 +2,7 @@
 
 #include "CQtImageImp.h"
 #include "CVexaImage.h"
+#include "ImagingPlatform.h"
 #include "PictureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -220,7 +221,9 @@ TEST(ImageTest, TextWithAMissingFaceFallsBackToSansSerif)
     const char16_t sansFace[] = u"Sans Serif";
     std::copy(std::begin(sansFace), std::end(sansFace), sans.faceName);
 
-    // The first text of the process is measured on a thread that ends before the rest.
+    // Started on the main thread, as VexaInitImageProcessing does in a host without Qt, the
+    // platform serves text on a thread that ends before the rest.
+    ASSERT_TRUE(StartTextPlatform());
     float width = 0, height = 0;
     std::thread([&] { EXPECT_TRUE(canvas.MeasureText(u"Lumivue", missing, &width, &height)); }).join();
     float sansWidth = 0, sansHeight = 0;

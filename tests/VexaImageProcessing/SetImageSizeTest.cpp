@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -197,6 +198,18 @@ TEST_F(SetImageSizeTest, EmptyScaledCopyIsLoggedAndFails)
     EXPECT_EQ(SetSize(source, Path("line-out.jpeg"), 640, 480), 0);
     SetImageLogSink(nullptr);
     EXPECT_EQ(g_logLines, std::vector<std::u16string>{u"Vexa Codecs: error size: 640x0"});
+    EXPECT_EQ(Files(), QStringList{"line.png"});
+}
+
+TEST_F(SetImageSizeTest, NothingThrownInsideLeavesTheLibrary)
+{
+    // The host's own log callback throws while the failure above is being logged.
+    const QString source = WritePicture("line.png", QImage(5000, 1, QImage::Format_RGB32));
+    SetImageLogSink([](const char16_t *) { throw std::runtime_error("the host's log is full"); });
+    int result = -1;
+    EXPECT_NO_THROW(result = SetSize(source, Path("line-out.jpeg"), 640, 480));
+    SetImageLogSink(nullptr);
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(Files(), QStringList{"line.png"});
 }
 
