@@ -34,6 +34,7 @@ const QString NoPhotos = QStringLiteral("This gallery holds no photos that can b
 const QByteArray TitlePlaceholder = QByteArrayLiteral("@@GALLERY_TITLE@@");
 const QByteArray DataPlaceholder = QByteArrayLiteral("@@GALLERY_DATA@@");
 const QByteArray DataBlockMark = QByteArrayLiteral("id=\"gallery-data\"");
+const QByteArray MovieReaderTag = QByteArrayLiteral("<script defer src=\"movie.js\"></script>\n");
 
 quint32 BigEndian32(QByteArrayView bytes, qsizetype at)
 {
@@ -433,6 +434,25 @@ TWebGalleryContent WebGalleryContent(const TPublishedMovie &movie)
     return content;
 }
 
+namespace {
+
+// The page template is the player's own page: its files sit beside it and it reads dropped movies.
+// A gallery's page finds the files in player/ and reads no movie. Its head also names the first
+// photo's thumbnail, so that the browser loads it beside the scripts rather than after them.
+QByteArray GalleryPageTemplate(QByteArray page, const QJsonArray &photos)
+{
+    page.replace(MovieReaderTag, QByteArray());
+    page.replace(" src=\"", " src=\"player/").replace(" href=\"", " href=\"player/");
+    const QByteArray firstThumb =
+        photos.isEmpty() ? QByteArray() : photos.first().toObject().value(QStringLiteral("thumb")).toString().toUtf8();
+    const qsizetype styleAt = page.indexOf("<link rel=\"stylesheet\"");
+    if (styleAt >= 0 && !firstThumb.isEmpty())
+        page.insert(styleAt, "<link rel=\"preload\" as=\"image\" fetchpriority=\"high\" href=\"" + firstThumb + "\">\n");
+    return page;
+}
+
+} // namespace
+
 QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, const QJsonObject &data)
 {
     QString escapedTitle;
@@ -449,11 +469,11 @@ QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, 
     json.replace("\xE2\x80\xA8", "\\u2028").replace("\xE2\x80\xA9", "\\u2029");
 
     // Both places are found in the template first, so neither text can plant the other's mark.
-    const qsizetype titleAt = pageTemplate.indexOf(TitlePlaceholder);
-    const qsizetype dataAt = pageTemplate.indexOf(DataPlaceholder);
+    QByteArray page = GalleryPageTemplate(pageTemplate, data.value(QStringLiteral("photos")).toArray());
+    const qsizetype titleAt = page.indexOf(TitlePlaceholder);
+    const qsizetype dataAt = page.indexOf(DataPlaceholder);
     if (titleAt < 0 || dataAt < 0)
         throw AppError(QStringLiteral("The gallery player's page has no place for the gallery"));
-    QByteArray page = pageTemplate;
     const auto fill = [&](qsizetype at, const QByteArray &mark, const QByteArray &text) { page.replace(at, mark.size(), text); };
     if (titleAt > dataAt) {
         fill(titleAt, TitlePlaceholder, escapedTitle.toUtf8());

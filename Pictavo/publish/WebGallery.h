@@ -56,7 +56,8 @@ struct TWebGalleryContent {
 TWebGalleryContent WebGalleryContent(const TPublishedMovie &movie);
 
 // The page: the player's page template with its title placeholder replaced by `title`, escaped
-// for HTML, and its data placeholder by `data` as JSON that cannot end the script block.
+// for HTML, and its data placeholder by `data` as JSON that cannot end the script block. The
+// player's files are named in player/, and the first photo's thumbnail is asked for in the head.
 QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, const QJsonObject &data);
 
 struct TWebGalleryOptions {

@@ -8,11 +8,13 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -223,6 +225,23 @@ TEST_F(WebGalleryTest, WritesThePageThePlayerAndEveryFile)
     EXPECT_TRUE(IsWebGalleryFolder(folder));
 }
 
+// The browser finds the scripts and the first thumbnail in the page's own markup, so it loads
+// them at once; the movie reader stays out, since a gallery page reads no movie.
+TEST_F(WebGalleryTest, ThePageNamesThePlayersFilesAndTheFirstThumbnailInItsMarkup)
+{
+    const QString folder = Make(WholeGallery());
+    const QString page = QString::fromUtf8(ReadTestFile(folder + "/index.html"));
+    QStringList named;
+    static const QRegularExpression reference(QStringLiteral(R"re((?:src|href)="([^"]*)")re"));
+    for (const QRegularExpressionMatch &match : reference.globalMatch(page))
+        named << match.captured(1);
+    EXPECT_EQ(named, (QStringList{"thumbs/0001.jpg", "player/player.css", "player/gallery.js", "player/layouts.js",
+                                  "player/player.js"}));
+    for (const QString &file : named)
+        EXPECT_TRUE(QFileInfo(folder + "/" + file).isFile()) << file.toStdString();
+    EXPECT_TRUE(page.contains(R"(<link rel="preload" as="image" fetchpriority="high" href="thumbs/0001.jpg">)"));
+}
+
 TEST_F(WebGalleryTest, MarkupAndNonAsciiTextsStayTextAndCannotCloseTheDataBlock)
 {
     MovieBuilder builder;
@@ -235,7 +254,7 @@ TEST_F(WebGalleryTest, MarkupAndNonAsciiTextsStayTextAndCannotCloseTheDataBlock)
     const QString folder = Make(builder, QString::fromUtf8("Reise nach Sète"), options);
 
     const QByteArray page = ReadTestFile(folder + "/index.html");
-    EXPECT_EQ(page.count("</script>"), 2) << "the data block and the loader only";
+    EXPECT_EQ(page.count("</script>"), page.count("<script")) << "every script element ends where it was opened";
     EXPECT_FALSE(page.contains("<!--"));
     EXPECT_FALSE(page.contains("\xE2\x80\xA8"));
     EXPECT_TRUE(page.contains(QString::fromUtf8("<title>Ferien &#60;b&#62;am&#60;/b&#62; Meer &#38; &#34;Strand&#34; — été</title>").toUtf8()));
