@@ -10,7 +10,7 @@ const support = path.join(__dirname, '..', '..', 'tests', 'GalleryPlayer', 'supp
 const { launch, openPage } = require(path.join(support, 'browser.js'));
 const { workspace, sampleProject } = require(path.join(support, 'publish.js'));
 
-const RUNS = 5;
+const RUNS = 15;
 const VIEWPORT = { width: 1280, height: 720 };
 
 function escapeXml(text) {
@@ -117,16 +117,19 @@ async function main(photos) {
     const gallery = await publishGallery(space, enlargedProject(space.folder, photos));
     const floor = writeFloor(gallery);
     console.log(`published ${photos.length} photos in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-    const results = {};
-    for (const [name, page, move] of [
+    const pages = [
       ['gallery', gallery, ''],
       ['floor', floor, 'let y = 0; (function scroll() { window.scrollTo(0, y += 4); requestAnimationFrame(scroll); })();'],
-    ]) {
-      const runs = [];
-      for (let i = 0; i < RUNS; ++i) runs.push(await firstPhoto(browser, 'file://' + page));
+    ];
+    // The two pages take turns, so that a busy moment of the machine falls on both alike.
+    const runs = { gallery: [], floor: [] };
+    for (let i = 0; i < RUNS; ++i)
+      for (const [name, page] of pages) runs[name].push(await firstPhoto(browser, 'file://' + page));
+    const results = {};
+    for (const [name, page, move] of pages) {
       const fps = [];
       for (let i = 0; i < 3; ++i) fps.push(await framesPerSecond(browser, 'file://' + page, move));
-      results[name] = { first: median(runs.map((r) => r.time)), weight: runs[0].weight, fps: median(fps) };
+      results[name] = { first: median(runs[name].map((r) => r.time)), weight: runs[name][0].weight, fps: median(fps) };
     }
     const { gallery: g, floor: f } = results;
     console.log(`web gallery of ${photos.length} photos (Photo Wall) in headless Chromium, ${VIEWPORT.width}x${VIEWPORT.height}, medians`);
