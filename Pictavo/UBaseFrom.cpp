@@ -2,6 +2,7 @@
 
 #include "Multilingual.h"
 #include "UMainSkin.h"
+#include "platform/DarkLook.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -12,12 +13,9 @@
 
 void StyleFormButton(QWidget *button)
 {
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: rgb(230,230,230); background: rgb(72,72,72); border: 1px solid rgb(111,111,111);"
-        " border-radius: 3px; padding: 3px 12px; }"
-        "QPushButton:hover { background: rgb(90,90,90); }"
-        "QPushButton:pressed { background: rgb(60,60,60); }"
-        "QPushButton:disabled { color: rgb(120,120,120); }"));
+    // The form's style sheet styles its push buttons; a button outside a form takes the same.
+    if (!button->window()->inherits("TBaseFrm"))
+        button->setStyleSheet(DarkFormStyleSheet());
 }
 
 TBaseFrm::TBaseFrm(QWidget *owner, const QString &formName, const QString &caption, QSize clientSize)
@@ -30,17 +28,8 @@ TBaseFrm::TBaseFrm(QWidget *owner, const QString &formName, const QString &capti
     font.setPointSize(8);
     setFont(font);
     setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, FormColor());
-    colours.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
-
     // Group boxes as thin frames on the dark form, their titles in the frame's top line.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { color: rgb(220,220,220); border: 1px solid rgb(96,96,96); border-radius: 3px;"
-        " margin-top: 8px; padding-top: 4px; }"
-        "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: rgb(220,220,220); }"));
+    ApplyDarkLook(this);
     TopPanel = new QWidget(this);
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
     Image2 = MakeSkinPicture(TopPanel, QStringLiteral("Image2"), SkinPicture::TitleLeft);

@@ -4,11 +4,14 @@
 #include "ParseFlashFunc.h"
 #include "ShockwaveEx.h"
 #include "UCommonPart.h"
+#include "UDroppedFiles.h"
+#include "UEditorInfo.h"
 #include "ULanguage.h"
 #include "UMainFeatures.h"
 #include "UMainSkin.h"
 #include "UPhotoList.h"
 #include "UProjectCommands.h"
+#include "UUserSettings.h"
 #include "platform/AppError.h"
 #include "platform/DefaultErrorHandler.h"
 #include "platform/Desktop.h"
@@ -27,6 +30,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -36,10 +41,13 @@
 #include <QProgressBar>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QShortcut>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,6 +99,54 @@ private:
     TFrmmain &m_window;
 };
 
+// The frameless window resizes by its edges and corners: a press within a few pixels of the
+// border, on whatever child lies there, hands the resize to the window manager.
+class TFrmmain::EdgeResizer final : public QObject {
+public:
+    explicit EdgeResizer(TFrmmain &window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != &m_window || !m_window.isVisible() ||
+            m_window.windowState() != Qt::WindowNoState)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::Edges edges = m_window.ResizeEdgesAt(widget->mapTo(&m_window, mouse->position().toPoint()));
+        if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+            if (edges)
+                m_window.setCursor(cursorFor(edges));
+            else
+                m_window.unsetCursor();
+            return false;
+        }
+        if (type == QEvent::MouseButtonPress && edges && mouse->button() == Qt::LeftButton) {
+            if (QWindow *handle = m_window.windowHandle())
+                handle->startSystemResize(edges);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static Qt::CursorShape cursorFor(Qt::Edges edges)
+    {
+        const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+        const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+        if (horizontal && vertical)
+            return edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)
+                       ? Qt::SizeFDiagCursor
+                       : Qt::SizeBDiagCursor;
+        return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+    }
+
+    TFrmmain &m_window;
+};
+
 // The commands of the editor UI, tested in this order; names match exactly.
 const TFrmmain::Command TFrmmain::Commands[] = {
     {u"AddPhoto", &TFrmmain::CmdAddPhoto},
@@ -117,33 +173,40 @@ const TFrmmain::Command TFrmmain::Commands[] = {
     {u"SetTemplate", &TFrmmain::CmdSetTemplate},
     {u"InitComplate", &TFrmmain::CmdInitComplate},
     {u"PreViewFlash", &TFrmmain::CmdPreViewFlash},
+    {u"OpenRecent", &TFrmmain::CmdOpenRecent},
+    {u"OpenOutput", &TFrmmain::CmdOpenOutput},
 };
 
 TFrmmain::TFrmmain(const FlashControlFactory &makeControl, QStringList parameters, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       m_features(std::make_unique<TMainFeatures>()),
       m_hook(std::make_unique<MessageHook>(*this)),
+      m_resizer(std::make_unique<EdgeResizer>(*this)),
       m_parameters(std::move(parameters))
 {
     setObjectName(QStringLiteral("Frmmain"));
     BuildControls();
     ApplyLanguage(this);
     qApp->installEventFilter(m_hook.get());
+    qApp->installEventFilter(m_resizer.get());
     ResetObjectIds();
     m_project = std::make_unique<TProjItem>();
     ApplyProjectDefaults();
     ShapeWindow();
     CreateFlashControl(makeControl);
     ShapeWindow();
-    m_labCaption->setText(ProductTitle());
-    m_labCaption->adjustSize();
-    setWindowTitle(ProductTitle());
     QCoreApplication::setApplicationName(ProductTitle());
+    BuildShortcuts();
+    RefreshTitle();
+    // The place and size of the last run, when that still fits a screen.
+    restoreGeometry(TUserSettings::MainWindowGeometry());
 }
 
 TFrmmain::~TFrmmain()
 {
+    StopImport();
     qApp->removeEventFilter(m_hook.get());
+    qApp->removeEventFilter(m_resizer.get());
 }
 
 void TFrmmain::SetFeatures(std::unique_ptr<TMainFeatures> features)
@@ -194,6 +257,17 @@ void TFrmmain::BuildControls()
     QPalette dark = m_pan->palette();
     dark.setColor(QPalette::Window, QColor(48, 48, 48));
     m_pan->setPalette(dark);
+    setAcceptDrops(true);
+    m_dropHint = new QLabel(m_pan);
+    m_dropHint->setObjectName(QStringLiteral("DropHint"));
+    m_dropHint->setAlignment(Qt::AlignCenter);
+    m_dropHint->setWordWrap(true);
+    m_dropHint->setText(QStringLiteral("Drop photos or folders to add them\n"
+                                       "a project (.vlpj) to open it, music files to add music"));
+    m_dropHint->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(24, 24, 26, 215); color: rgb(255, 214, 170); font-size: 18px;"
+        " border: 3px dashed rgb(224, 122, 46); border-radius: 10px; }"));
+    m_dropHint->hide();
 
     m_bottomPanel = new QWidget(this);
     m_bottomPanel->setObjectName(QStringLiteral("BottomPanel"));
@@ -207,6 +281,8 @@ void TFrmmain::BuildControls()
     m_image5 = MakeSkinPicture(m_bottomPanel, QStringLiteral("Image5"), SkinPicture::StatusRight);
     m_lblFileName = new QLabel(m_bottomPanel);
     m_lblFileName->setObjectName(QStringLiteral("lblFileName"));
+    m_lblStatus = new QLabel(m_bottomPanel);
+    m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     m_processAddImg = new QProgressBar(m_bottomPanel);
     m_processAddImg->setObjectName(QStringLiteral("ProcessAddImg"));
     m_processAddImg->setFixedSize(168, 14);
@@ -221,7 +297,8 @@ void TFrmmain::BuildControls()
     bottom->addWidget(m_image4);
     bottom->addSpacing(6);
     bottom->addWidget(m_lblFileName);
-    bottom->addStretch(1);
+    bottom->addSpacing(24);
+    bottom->addWidget(m_lblStatus, 1);
     bottom->addWidget(m_processAddImg);
     bottom->addSpacing(12);
     bottom->addWidget(m_labImageCount);
@@ -241,6 +318,98 @@ void TFrmmain::BuildControls()
     for (QLabel *picture : {m_image1, m_image2, m_image3, m_image4, m_image5, m_image6, m_imgIcon})
         picture->installEventFilter(this);
     m_labCaption->installEventFilter(this);
+}
+
+void TFrmmain::BuildShortcuts()
+{
+    static const struct {
+        QKeyCombination keys;
+        const char16_t *command;
+    } commandKeys[] = {
+        {Qt::CTRL | Qt::Key_N, u"Menu_New"},
+        {Qt::CTRL | Qt::Key_O, u"Menu_Open"},
+        {Qt::CTRL | Qt::Key_S, u"Menu_Save"},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_S, u"Menu_SaveAs"},
+        {Qt::CTRL | Qt::Key_Q, u"Menu_Exit"},
+        {QKeyCombination(Qt::Key_F1), u"Menu_Help"},
+    };
+    for (const auto &entry : commandKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(entry.keys), this);
+        const QString command = QString::fromUtf16(entry.command);
+        connect(shortcut, &QShortcut::activated, this, [this, command] { PostCommand(command); });
+    }
+    const auto onKeys = [this](QKeySequence keys, void (TFrmmain::*run)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, run] { RunGuarded([&] { (this->*run)(); }); });
+    };
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_Z), &TFrmmain::Undo);
+    onKeys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TFrmmain::Redo);
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_Y), &TFrmmain::Redo);
+    for (int page = 0; page < 4; ++page) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + page)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, page] {
+            RunGuarded([&] { CallUI(QStringLiteral("ChangMainIndex"), {QString::number(page)}); });
+        });
+    }
+}
+
+void TFrmmain::Undo()
+{
+    if (!m_undo.canUndo()) {
+        ShowStatus(QStringLiteral("Nothing to undo"));
+        return;
+    }
+    const QString text = m_undo.undoText();
+    m_undo.undo();
+    ShowStatus(QStringLiteral("Undone: ") + text);
+    RefreshTitle();
+}
+
+void TFrmmain::Redo()
+{
+    if (!m_undo.canRedo()) {
+        ShowStatus(QStringLiteral("Nothing to redo"));
+        return;
+    }
+    const QString text = m_undo.redoText();
+    m_undo.redo();
+    ShowStatus(QStringLiteral("Redone: ") + text);
+    RefreshTitle();
+}
+
+void TFrmmain::ShowStatus(const QString &text)
+{
+    m_lblStatus->setText(text);
+}
+
+QString TFrmmain::StatusText() const
+{
+    return m_lblStatus->text();
+}
+
+void TFrmmain::ShowPhotoList()
+{
+    CallUI(QStringLiteral("ClearAllImage"));
+    if (m_project->Images()->Count() > 0)
+        CallUIText(PhotoListInvoke(*m_project));
+    RefreshPhotoCount();
+    RequestReloadImages();
+}
+
+void TFrmmain::PhotosDeleted(bool previewDeleted)
+{
+    RefreshPhotoCount();
+    if (m_project->Images()->Count() == 0) {
+        CopyDefaultPreviewImages();
+        RequestReloadImages();
+    } else if (previewDeleted) {
+        RefillPreviewImages(*m_project);
+        RequestReloadImages();
+    }
+}
+
+void TFrmmain::PostCommand(const QString &name)
+{
+    PostWindowMessage(this, WindowMessage::UICommand, 0, 0, MakeInvokeText(name));
 }
 
 void TFrmmain::LayoutTitleButtons()
@@ -305,8 +474,65 @@ void TFrmmain::CreateFlashControl(const FlashControlFactory &makeControl)
 
 void TFrmmain::SetProjectFileName(const QString &path)
 {
+    const bool changed = path != m_projectFileName;
     m_projectFileName = path;
     m_lblFileName->setText(path.isEmpty() ? LangText(QStringLiteral("frm_main_untitle")) : path);
+    RefreshTitle();
+    if (changed && !path.isEmpty()) {
+        TUserSettings::AddRecentProject(path);
+        ShowRecentProjects();
+    }
+}
+
+void TFrmmain::ShowProjectInfo()
+{
+    const TTemplate &templ = *m_project->Template();
+    CallUI(QStringLiteral("SetTemplateInfo"), {MakeTemplateInfoXml(templ)});
+    CallUI(QStringLiteral("SelectTemplate"), {QString::number(templ.TemplateID())});
+    CallUI(QStringLiteral("SetMusicInfo"), {MakeMusicInfoXml(*m_project)});
+    CallUI(QStringLiteral("SetPublishInfo"), {MakePublishInfoXml(*m_project)});
+}
+
+void TFrmmain::ShowRecentProjects()
+{
+    CallUI(QStringLiteral("SetRecentProjects"), {MakeRecentProjectsXml(TUserSettings::RecentProjects())});
+}
+
+Qt::Edges TFrmmain::ResizeEdgesAt(QPoint position) const
+{
+    constexpr int border = 5;
+    Qt::Edges edges;
+    if (position.x() < border)
+        edges |= Qt::LeftEdge;
+    if (position.x() >= width() - border)
+        edges |= Qt::RightEdge;
+    if (position.y() < border)
+        edges |= Qt::TopEdge;
+    if (position.y() >= height() - border)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+QString TFrmmain::TitleText() const
+{
+    const bool untitled = m_projectFileName.isEmpty();
+    // An empty untitled project has neither a name nor anything to lose.
+    if (!m_project || (untitled && m_project->Images()->Count() == 0))
+        return ProductTitle();
+    const QString name = untitled ? LangText(QStringLiteral("frm_main_untitle"))
+                                  : QFileInfo(m_projectFileName).completeBaseName();
+    return (m_project->Modified() ? QStringLiteral("*") : QString()) + name + QStringLiteral(" - ") +
+           ProductTitle();
+}
+
+void TFrmmain::RefreshTitle()
+{
+    const QString title = TitleText();
+    if (title == windowTitle())
+        return;
+    m_labCaption->setText(title);
+    m_labCaption->adjustSize();
+    setWindowTitle(title);
 }
 
 void TFrmmain::ShapeWindow()
@@ -419,10 +645,73 @@ void TFrmmain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    StopImport();
+    TUserSettings::SetMainWindowGeometry(saveGeometry());
     m_recentFolders.Save();
     DeleteFolder(WorkFolder());
     ReleaseLanguage();
     event->accept();
+}
+
+void TFrmmain::ShowDropHint(bool shown)
+{
+    if (shown) {
+        m_dropHint->setGeometry(m_pan->rect().adjusted(24, 24, -24, -24));
+        m_dropHint->raise();
+    }
+    m_dropHint->setVisible(shown);
+}
+
+void TFrmmain::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::none_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); }))
+        return;
+    event->acceptProposedAction();
+    ShowDropHint(true);
+}
+
+void TFrmmain::dragMoveEvent(QDragMoveEvent *event)
+{
+    event->acceptProposedAction();
+}
+
+void TFrmmain::dragLeaveEvent(QDragLeaveEvent *)
+{
+    ShowDropHint(false);
+}
+
+void TFrmmain::dropEvent(QDropEvent *event)
+{
+    ShowDropHint(false);
+    event->acceptProposedAction();
+    // The files are taken once the drop has ended, so the file manager is not kept waiting by
+    // a question or a dialog.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    QMetaObject::invokeMethod(this, [this, urls] { RunGuarded([&] { HandleDrop(urls); }); RefreshTitle(); },
+                              Qt::QueuedConnection);
+}
+
+void TFrmmain::HandleDrop(const QList<QUrl> &urls)
+{
+    const TDroppedFiles dropped = SortDroppedFiles(urls);
+    if (dropped.IsEmpty()) {
+        ShowStatus(QStringLiteral("Nothing to add: %1 files are not pictures, projects or music").arg(dropped.skipped));
+        return;
+    }
+    if (!dropped.projects.isEmpty()) {
+        m_features->OpenProject(*this, dropped.projects.first());
+        return;
+    }
+    if (!dropped.pictures.isEmpty() && CheckPhotoLimit(*m_project, this)) {
+        m_recentFolders.SetFolder(TRecentFolders::PhotoFolder, QFileInfo(dropped.pictures.first()).absolutePath());
+        ImportFiles(dropped.pictures, dropped.skipped);
+    }
+    if (!dropped.music.isEmpty()) {
+        CallUI(QStringLiteral("ChangMainIndex"), {QStringLiteral("2")});
+        m_features->AddMusicFiles(*this, dropped.music);
+        CallUI(QStringLiteral("SetMusicInfo"), {MakeMusicInfoXml(*m_project)});
+    }
 }
 
 void TFrmmain::CallUIText(const QString &invokeText)
@@ -452,6 +741,16 @@ void TFrmmain::flashplayerFlashCall(const QString &request)
 }
 
 bool TFrmmain::event(QEvent *event)
+{
+    // Every change of the project arrives as a message (commands, dialogs they open, other
+    // programs), so the title follows the project once each one is handled.
+    const bool handled = HandleMessage(event);
+    if (event->type() >= QEvent::User)
+        RefreshTitle();
+    return handled || QWidget::event(event);
+}
+
+bool TFrmmain::HandleMessage(QEvent *event)
 {
     switch (int(event->type())) {
     case WindowMessage::UICommand: {
@@ -493,7 +792,7 @@ bool TFrmmain::event(QEvent *event)
         RestoreApplication();
         return true;
     default:
-        return QWidget::event(event);
+        return false;
     }
 }
 
@@ -545,6 +844,10 @@ QStringList TFrmmain::ChoosePhotoFiles()
     FileDialogRequest dialog;
     dialog.filter = PictureFileFilter();
     dialog.initialFolder = m_recentFolders.Folder(TRecentFolders::PhotoFolder);
+    // Until the user picked photos somewhere, the dialog starts in the Pictures folder.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (m_recentFolders.PhotoFolderIsDefault() && QFileInfo(pictures).isDir())
+        dialog.initialFolder = pictures;
     dialog.multiSelect = true;
     const QStringList files = Prompts().OpenFiles(this, dialog);
     if (!files.isEmpty()) {
@@ -556,15 +859,65 @@ QStringList TFrmmain::ChoosePhotoFiles()
 
 void TFrmmain::CmdAddPhoto(const TFlashRequest &)
 {
+    if (m_import) {
+        ShowStatus(QStringLiteral("Still adding photos..."));
+        return;
+    }
     if (!CheckPhotoLimit(*m_project, this))
         return;
     const QStringList files = ChoosePhotoFiles();
-    if (files.isEmpty())
+    if (!files.isEmpty())
+        ImportFiles(files);
+}
+
+void TFrmmain::ImportFiles(const QStringList &files, int skipped)
+{
+    if (m_import) {
+        ShowStatus(QStringLiteral("Still adding photos..."));
         return;
-    CallUIText(ImportPhotos(*m_project, files, m_processAddImg));
-    RefreshPhotoCount();
-    RequestReloadImages();
-    CheckPhotoLimit(*m_project, this);
+    }
+    m_import = new TPhotoImport(*m_project, files, this);
+    const int total = m_import->Total();
+    QProgressBar *bar = files.size() > 3 ? m_processAddImg : nullptr;
+    if (bar) {
+        bar->setValue(0);
+        bar->show();
+    }
+    ShowStatus(QStringLiteral("Adding %1 photos...").arg(total));
+    connect(m_import, &TPhotoImport::photosAdded, this, [this](const QString &invokeText) {
+        RunGuarded([&] { CallUIText(invokeText); });
+        RefreshPhotoCount();
+        RefreshTitle();
+    });
+    connect(m_import, &TPhotoImport::progress, this, [this, bar](int added, int all) {
+        if (bar)
+            bar->setValue(qRound(added * 100.0 / all));
+        ShowStatus(QStringLiteral("Adding photos: %1 of %2").arg(added).arg(all));
+    });
+    connect(m_import, &TPhotoImport::finished, this, [this, skipped] {
+        const int added = m_import->Added();
+        StopImport();
+        QString status = added == 1 ? QStringLiteral("1 photo added") : QStringLiteral("%1 photos added").arg(added);
+        if (skipped > 0)
+            status += QStringLiteral(", %1 other files skipped").arg(skipped);
+        ShowStatus(status);
+        RunGuarded([&] {
+            RequestReloadImages();
+            CheckPhotoLimit(*m_project, this);
+        });
+    });
+    m_import->Start();
+}
+
+void TFrmmain::StopImport()
+{
+    if (!m_import)
+        return;
+    m_import->disconnect(this);
+    m_import->Cancel();
+    m_import->deleteLater();
+    m_import = nullptr;
+    m_processAddImg->hide();
 }
 
 void TFrmmain::PublishCommand(int kind)
@@ -587,6 +940,7 @@ void TFrmmain::PublishCommand(int kind)
                        : choice->aspect == PublishChoice::Classic43 ? st_43
                                                                     : st_Custom);
     m_features->Export(*this, kind);
+    CallUI(QStringLiteral("SetPublishInfo"), {MakePublishInfoXml(*m_project)});
 }
 
 void TFrmmain::CmdBuildSWF(const TFlashRequest &) { PublishCommand(0); }
@@ -622,21 +976,17 @@ void TFrmmain::CmdEditPhoto(const TFlashRequest &request)
 
 void TFrmmain::CmdDelPhoto(const TFlashRequest &request)
 {
-    const bool previewDeleted =
-        DeletePhotos(*m_project, request.Argument(0), request.IntArgument(1));
-    RefreshPhotoCount();
-    if (m_project->Images()->Count() == 0) {
-        CopyDefaultPreviewImages();
-        RequestReloadImages();
-    } else if (previewDeleted) {
-        RefillPreviewImages(*m_project);
-        RequestReloadImages();
-    }
+    auto command = std::make_unique<TDeletePhotosCommand>(*this, request.Argument(0), request.IntArgument(1));
+    m_undo.push(command.release());
 }
 
 void TFrmmain::CmdRefreshPhoto(const TFlashRequest &request)
 {
+    std::vector<int> before = PhotoOrder(*m_project);
     ReorderPhotos(*m_project, request.Argument(0));
+    std::vector<int> after = PhotoOrder(*m_project);
+    if (after != before)
+        m_undo.push(std::make_unique<TReorderPhotosCommand>(*this, std::move(before), std::move(after)).release());
     RequestReloadImages();
 }
 
@@ -669,14 +1019,46 @@ void TFrmmain::CmdTemplateSelected(const TFlashRequest &request)
 
 void TFrmmain::CmdSetDesction(const TFlashRequest &request)
 {
-    m_features->EditDescription(*this, request.IntArgument(0));
+    const int position = request.IntArgument(0);
+    TPhotoTexts before(*m_project);
+    m_features->EditDescription(*this, position);
+    TPhotoTexts after(*m_project);
+    if (after == before)
+        return;
+    const TImageObj *photo = PhotoAt(*m_project, position);
+    const QString name = photo ? QFileInfo(photo->SrcFile()).fileName() : QString();
+    m_undo.push(std::make_unique<TCaptionCommand>(*this, std::move(before), std::move(after), name).release());
 }
 
-void TFrmmain::CmdAddMusic(const TFlashRequest &) { m_features->MusicSettings(*this); }
+void TFrmmain::CmdAddMusic(const TFlashRequest &)
+{
+    m_features->MusicSettings(*this);
+    CallUI(QStringLiteral("SetMusicInfo"), {MakeMusicInfoXml(*m_project)});
+}
+
+void TFrmmain::CmdOpenRecent(const TFlashRequest &request)
+{
+    const QString path = request.Argument(0);
+    if (QFileInfo(path).isFile())
+        m_features->OpenProject(*this, path);
+    else
+        ShowStatus(QStringLiteral("The project is no longer there: ") + path);
+}
+
+void TFrmmain::CmdOpenOutput(const TFlashRequest &)
+{
+    const QString output = m_project->OutputPath();
+    if (!output.isEmpty() && QFileInfo(output).isFile())
+        Desktop().ShowInFileManager(output);
+    else if (QFileInfo(m_project->Seting()->OutPut()).isDir())
+        Desktop().OpenUrl(QUrl::fromLocalFile(m_project->Seting()->OutPut()));
+}
 void TFrmmain::CmdSetTemplate(const TFlashRequest &) { m_features->TemplateSettings(*this); }
 
 void TFrmmain::CmdInitComplate(const TFlashRequest &)
 {
+    ShowProjectInfo();
+    ShowRecentProjects();
     if (m_parameters.isEmpty())
         return;
     if (m_flash)

@@ -2,11 +2,14 @@
 // The main window: a frameless window with its own drawn title bar and status bar, hosting the
 // editor UI control, and the host side of the editor UI bridge.
 
+#include "UPhotoUndo.h"
 #include "URecentFolders.h"
 #include "platform/ShockwaveFlash.h"
 
 #include <QPoint>
 #include <QStringList>
+#include <QUrl>
+#include <QUndoStack>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -15,6 +18,7 @@ class QLabel;
 class QProgressBar;
 class QToolButton;
 class TFlashRequest;
+class TPhotoImport;
 class TMainFeatures;
 class TProjItem;
 class TShockwaveFlashEx;
@@ -24,7 +28,7 @@ struct InstanceMessage;
 // The single-instance channel's usual name, where the window is reached unless told otherwise.
 QString DefaultNotifyEndpoint();
 
-class TFrmmain final : public QWidget {
+class TFrmmain final : public QWidget, public TPhotoListHost {
     Q_OBJECT
 public:
     // `makeControl` makes the editor UI control; when it raises, the window opens without one.
@@ -33,7 +37,7 @@ public:
              QWidget *parent = nullptr);
     ~TFrmmain() override;
 
-    TProjItem &Project() { return *m_project; }
+    TProjItem &Project() override { return *m_project; }
     TRecentFolders &RecentFolders() { return m_recentFolders; }
     // The editor UI control; null when it could not be made.
     TShockwaveFlashEx *FlashControl() { return m_flash.get(); }
@@ -57,8 +61,40 @@ public:
     // "SetReLoadImage", then StopPlay, once a template was selected.
     void RequestReloadImages();
     void RefreshPhotoCount();
+    // The caption and the application title: the project's name, a mark while it has unsaved
+    // changes, and the product title.
+    void RefreshTitle();
+    QString TitleText() const;
     // The window region and the control's size.
     void ShapeWindow();
+    // The photo list's undo history: what Ctrl+Z and Ctrl+Shift+Z take back and redo.
+    QUndoStack &UndoStack() { return m_undo; }
+    void Undo();
+    void Redo();
+    // A short note in the status bar.
+    void ShowStatus(const QString &text);
+    QString StatusText() const;
+
+    // Imports picture files like "Add Photos" (after its dialog): the photos fill the editor UI
+    // as their thumbnails are made, with the progress in the status bar. One import at a time.
+    // `skipped`: dropped files that were not pictures, named when the import ends.
+    void ImportFiles(const QStringList &files, int skipped = 0);
+    // An import is running.
+    bool Importing() const { return m_import != nullptr; }
+    // Stops a running import; the photos added so far stay.
+    void StopImport();
+
+    // The editor UI's pages told the project's template, music and last output, and the recent
+    // projects (after start, New and Open).
+    void ShowProjectInfo();
+    void ShowRecentProjects();
+    // The window edges at `position` (window coordinates) that a press there resizes.
+    Qt::Edges ResizeEdgesAt(QPoint position) const;
+
+    // TPhotoListHost
+    void ShowPhotoList() override;
+    void PhotosDeleted(bool previewDeleted) override;
+
     // Whether the window may close (asks to save a changed project).
     bool CloseQuery();
 
@@ -71,11 +107,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     class MessageHook;
+    class EdgeResizer;
 
     void BuildControls();
+    // Keys for the menu commands, the pages, undo and redo.
+    void BuildShortcuts();
+    // Runs an editor UI command from the event loop, as if the movie had sent it.
+    void PostCommand(const QString &name);
     void LayoutTitleButtons();
     void ApplyProjectDefaults();
     void CreateFlashControl(const FlashControlFactory &makeControl);
@@ -85,6 +130,8 @@ private:
     void BtnMinClick();
     void BtnCloseClick();
 
+    // The window messages of the program; false for any other event.
+    bool HandleMessage(QEvent *event);
     void flashplayerFlashCall(const QString &request);
     void HandleUICommand(const QString &request);
     void HandleCopyData(const QByteArray &data);
@@ -115,8 +162,13 @@ private:
     void CmdSetTemplate(const TFlashRequest &request);
     void CmdInitComplate(const TFlashRequest &request);
     void CmdPreViewFlash(const TFlashRequest &request);
+    void CmdOpenRecent(const TFlashRequest &request);
+    void CmdOpenOutput(const TFlashRequest &request);
 
     void PublishCommand(int kind);
+    // Dropped files: pictures and folders are imported, a project opened, music added.
+    void HandleDrop(const QList<QUrl> &urls);
+    void ShowDropHint(bool shown);
     QStringList ChoosePhotoFiles();
 
     struct Command {
@@ -129,7 +181,10 @@ private:
     std::unique_ptr<TMainFeatures> m_features;
     std::unique_ptr<TShockwaveFlashEx> m_flash;
     std::unique_ptr<MessageHook> m_hook;
+    std::unique_ptr<EdgeResizer> m_resizer;
     TRecentFolders m_recentFolders;
+    QUndoStack m_undo;
+    TPhotoImport *m_import = nullptr; // a child of the window while it runs
     QStringList m_parameters;
     QString m_projectFileName;
     QString m_notifyEndpoint = DefaultNotifyEndpoint();
@@ -147,6 +202,8 @@ private:
     QLabel *m_imgIcon = nullptr;
     QLabel *m_labCaption = nullptr;
     QLabel *m_lblFileName = nullptr;
+    QLabel *m_lblStatus = nullptr;
+    QLabel *m_dropHint = nullptr; // over the editor UI while files are dragged over the window
     QLabel *m_labImageCount = nullptr;
     QProgressBar *m_processAddImg = nullptr;
     QToolButton *m_btnMax = nullptr, *m_btnMin = nullptr, *m_btnNormal = nullptr,

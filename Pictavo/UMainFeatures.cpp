@@ -14,6 +14,7 @@
 #include "templates/UTemplateSet.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -52,6 +53,10 @@ void TMainFeatures::EditDescription(TFrmmain &window, int position)
 
 void TMainFeatures::TemplateSettings(TFrmmain &window) { ShowTemplateSettings(&window, window.Project()); }
 void TMainFeatures::MusicSettings(TFrmmain &window) { ShowMusicSettings(&window, window.Project()); }
+void TMainFeatures::AddMusicFiles(TFrmmain &window, const QStringList &files)
+{
+    ShowMusicSettings(&window, window.Project(), files);
+}
 void TMainFeatures::EditPhoto(TFrmmain &window, int position)
 {
     ::EditPhoto(window.Project(), position, window.NotifyEndpoint(), &window);
@@ -71,6 +76,11 @@ std::optional<PublishChoice> TMainFeatures::PublishSettings(TFrmmain &window, in
 {
     TRecentFolders &recent = window.RecentFolders();
     TFrmPublish dialog(&window, window.Project(), kind, recent.Folder(TRecentFolders::OutputFolder));
+    // A project that has a name but was not published yet offers that name for its output.
+    const QString output = window.Project().OutputPath();
+    if (!window.ProjectFileName().isEmpty() && (output.isEmpty() || !QFileInfo(output).isFile()))
+        dialog.EdtName->setText(QFileInfo(window.ProjectFileName()).completeBaseName() + u'.' +
+                                QFileInfo(dialog.EdtName->text()).suffix());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     recent.SetFolder(TRecentFolders::OutputFolder, dialog.RecentOutputFolder());

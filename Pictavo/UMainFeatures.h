@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,8 @@ public:
     virtual void EditDescription(TFrmmain &window, int position);
     virtual void TemplateSettings(TFrmmain &window);
     virtual void MusicSettings(TFrmmain &window);
+    // The music dialog with `files` added (dropped on the window).
+    virtual void AddMusicFiles(TFrmmain &window, const QStringList &files);
     virtual void EditPhoto(TFrmmain &window, int position);
     // A save reported by the photo editor. While a publish runs, whose worker reads the photos,
     // reports wait until it has ended.

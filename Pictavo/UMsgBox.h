@@ -3,6 +3,8 @@
 
 #include "UBaseFrom.h"
 
+#include <QHash>
+
 class QListWidget;
 class QPushButton;
 
@@ -13,15 +15,28 @@ public:
 
     QLabel *lblCode = nullptr;
     QListWidget *filelist = nullptr;
+    QPushButton *BtnLocate = nullptr;
     QPushButton *BtnOk = nullptr;
+
+    // Asks where the selected missing file (or the first one not located yet) is now; files
+    // of the same name in that folder are taken with it, since files move together.
+    void BtnLocateClick();
+    // Missing path -> the file the user pointed it at.
+    const QHash<QString, QString> &Located() const { return m_located; }
 
 protected:
     // The form sees keys first: Enter closes it like OK wherever the focus is.
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void Locate(int row, const QString &file);
+
+    QHash<QString, QString> m_located;
 };
 
 // The text above the list for project file `name` (without its folder).
 QString MissingFilesText(const QString &name);
 
-// Lists `paths` under the project file's `name` and waits for OK.
-void ShowMissingFiles(QWidget *owner, const QString &name, const QStringList &paths);
+// Lists `paths` under the project file's `name` and waits for OK. The result maps the missing
+// paths the user located to their new files; the others are to be dropped.
+QHash<QString, QString> ShowMissingFiles(QWidget *owner, const QString &name, const QStringList &paths);

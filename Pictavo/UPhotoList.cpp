@@ -15,7 +15,6 @@
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -47,28 +46,6 @@ QString workFileName(const QString &source, const QString &suffix,
         candidate = folder + base + QStringLiteral("(%1).jpeg").arg(n);
     return candidate;
 }
-
-// One picture of an import: its thumbnail and preview image are made on a worker thread, under
-// names planned in the import's order.
-struct ImportJob {
-    QString file;
-    QString thumbnail;
-    QString preview; // empty: the picture gives no preview image
-    std::promise<bool> made;
-    std::future<bool> thumbnailMade = made.get_future();
-};
-
-// Waits for every job before they are freed, however the import ends.
-struct JobsGuard {
-    std::vector<std::unique_ptr<ImportJob>> &jobs;
-    ~JobsGuard()
-    {
-        for (auto &job : jobs) {
-            if (job->thumbnailMade.valid())
-                job->thumbnailMade.wait();
-        }
-    }
-};
 
 QString photoElement(const QString &thumbnail, const QString &source, int id)
 {
@@ -204,71 +181,101 @@ TImageObj *PhotoAt(const TProjItem &project, int position)
     return project.Images()->Items(position);
 }
 
-QString ImportPhotos(TProjItem &project, const QStringList &files, QProgressBar *progressBar)
+TPhotoImport::TPhotoImport(TProjItem &project, QStringList files, QObject *parent)
+    : QObject(parent), m_project(project), m_files(std::move(files))
 {
-    QProgressBar *bar = files.size() > 3 ? progressBar : nullptr;
-    if (bar) {
-        bar->setValue(0);
-        bar->show();
-    }
-    // Plan every accepted file's thumbnail name and preview image as the serial import would
-    // (each name taken before the next is chosen), then convert on all cores.
     const int before = project.Images()->Count();
-    const qsizetype accepted = std::min<qsizetype>(files.size(), std::max(0, MaxPhotos - before));
-    QDir().mkpath(WorkFolder());
-    std::vector<std::unique_ptr<ImportJob>> jobs;
-    JobsGuard guard{jobs};
-    QSet<QString> reserved;
+    const qsizetype accepted = std::min<qsizetype>(m_files.size(), std::max(0, MaxPhotos - before));
     for (qsizetype i = 0; i < accepted; ++i) {
-        auto job = std::make_unique<ImportJob>();
-        job->file = files[i];
+        auto job = std::make_unique<Job>();
+        job->file = m_files[i];
+        const int number = before + int(i) + 1;
+        if (number <= PreviewImageCount && !liesInPreviewFolder(job->file))
+            job->preview = PreviewImagePath(number);
+        m_jobs.push_back(std::move(job));
+    }
+}
+
+TPhotoImport::~TPhotoImport()
+{
+    Cancel();
+}
+
+void TPhotoImport::Cancel()
+{
+    m_done = true;
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void TPhotoImport::Start()
+{
+    QDir().mkpath(WorkFolder());
+    Plan(0);
+    // With nothing to convert the end still comes from the event loop.
+    if (m_jobs.empty())
+        QMetaObject::invokeMethod(this, &TPhotoImport::Collect, Qt::QueuedConnection);
+}
+
+void TPhotoImport::Plan(size_t from)
+{
+    QSet<QString> reserved;
+    for (size_t i = from; i < m_jobs.size(); ++i) {
+        Job *job = m_jobs[i].get();
         job->thumbnail = workFileName(job->file, QStringLiteral("_thumb.jpeg"), reserved);
         reserved.insert(job->thumbnail);
-        const int number = before + int(i) + 1;
-        if (number <= PreviewImageCount && !liesInPreviewFolder(job->file)) {
-            job->preview = PreviewImagePath(number);
+        if (!job->preview.isEmpty())
             QDir().mkpath(QFileInfo(job->preview).absolutePath());
-        }
-        jobs.push_back(std::move(job));
-    }
-    for (auto &job : jobs) {
-        ImportJob *work = job.get();
-        QThreadPool::globalInstance()->start([work] {
-            const bool made = setImageSize(work->file, work->thumbnail, ThumbWidth, ThumbHeight);
-            if (!work->preview.isEmpty())
-                setImageSize(work->file, work->preview, PreviewWidth, PreviewHeight);
-            work->made.set_value(made);
+        job->state = 0;
+        ++m_running;
+        m_pool.start([this, job] {
+            const bool made = setImageSize(job->file, job->thumbnail, ThumbWidth, ThumbHeight);
+            if (!job->preview.isEmpty())
+                setImageSize(job->file, job->preview, PreviewWidth, PreviewHeight);
+            job->state = made ? 1 : 2;
+            QMetaObject::invokeMethod(this, &TPhotoImport::JobDone, Qt::QueuedConnection);
         });
     }
+}
 
+void TPhotoImport::JobDone()
+{
+    --m_running;
+    Collect();
+}
+
+void TPhotoImport::Collect()
+{
+    if (m_done)
+        return;
     QString elements;
-    const auto add = [&](qsizetype i, const QString &thumbnail) {
-        const int id = AddPhotoToProject(project, files[i], thumbnail, -1);
-        elements += photoElement(thumbnail, files[i], id);
-        showProgress(bar, i + 1, files.size());
-    };
-    for (qsizetype i = 0; i < accepted; ++i) {
-        if (jobs[size_t(i)]->thumbnailMade.get()) {
-            add(i, jobs[size_t(i)]->thumbnail);
-            continue;
+    while (!m_replan && m_next < m_jobs.size() && m_jobs[m_next]->state != 0) {
+        const Job &job = *m_jobs[m_next];
+        const bool made = job.state == 1;
+        if (m_project.Images()->Count() < MaxPhotos) {
+            const QString thumbnail = made ? job.thumbnail : job.file;
+            const int id = AddPhotoToProject(m_project, job.file, thumbnail, -1);
+            elements += photoElement(thumbnail, job.file, id);
         }
-        // A thumbnail that could not be made frees its name, so the names planned after it
-        // may be wrong: the rest of the import runs one picture after the other.
-        add(i, files[i]);
-        for (qsizetype j = i + 1; j < accepted; ++j) {
-            jobs[size_t(j)]->thumbnailMade.wait();
-            QFile::remove(jobs[size_t(j)]->thumbnail);
-        }
-        for (qsizetype j = i + 1; j < accepted; ++j) {
-            add(j, MakeThumbnail(files[j], ThumbWidth, ThumbHeight));
-            if (!jobs[size_t(j)]->preview.isEmpty())
-                setImageSize(files[j], jobs[size_t(j)]->preview, PreviewWidth, PreviewHeight);
-        }
-        break;
+        ++m_next;
+        m_replan = !made && m_next < m_jobs.size();
     }
-    if (progressBar)
-        progressBar->hide();
-    return photosInvoke(elements);
+    if (!elements.isEmpty()) {
+        emit photosAdded(photosInvoke(elements));
+        emit progress(int(m_next), Total());
+    }
+    if (m_replan && m_running == 0) {
+        // Every later conversion has ended: their files go, and their names are taken afresh.
+        for (size_t i = m_next; i < m_jobs.size(); ++i)
+            QFile::remove(m_jobs[i]->thumbnail);
+        m_replan = false;
+        Plan(m_next);
+        return;
+    }
+    if (m_next == m_jobs.size() && m_running == 0) {
+        m_done = true;
+        emit finished();
+    }
 }
 
 bool DeletePhotos(TProjItem &project, const QString &idList, int count)
@@ -318,6 +325,25 @@ void RefillPreviewImages(const TProjItem &project)
     }
 }
 
+void RewritePreviewImages(const TProjItem &project, int from)
+{
+    const int filled = std::min(project.Images()->Count(), PreviewImageCount);
+    for (int k = std::max(0, from); k < filled; ++k) {
+        const TImageObj *photo = project.Images()->Items(k);
+        writePreview(photo->ISEdit() ? photo->EditFile() : photo->SrcFile(), k + 1);
+    }
+}
+
+QString PhotoListInvoke(const TProjItem &project)
+{
+    QString elements;
+    for (int i = 0; i < project.Images()->Count(); ++i) {
+        const TImageObj *photo = project.Images()->Items(i);
+        elements += photoElement(photo->ThumbFile(), photo->SrcFile(), photo->ID());
+    }
+    return photosInvoke(elements);
+}
+
 QString ReloadPhotosXml(TProjItem &project, QProgressBar *progressBar)
 {
     KeepObjectIdsAbove(project);
@@ -345,6 +371,34 @@ QString ReloadPhotosXml(TProjItem &project, QProgressBar *progressBar)
     if (progressBar)
         progressBar->hide();
     return count > 0 ? photosInvoke(elements) : QString();
+}
+
+QStringList MissingFiles(const TProjItem &project)
+{
+    QStringList missing;
+    for (int i = 0; i < project.Images()->Count(); ++i) {
+        if (!QFile::exists(project.Images()->Items(i)->SrcFile()))
+            missing << project.Images()->Items(i)->SrcFile();
+    }
+    for (int i = 0; i < project.Audios()->Count(); ++i) {
+        if (!QFile::exists(project.Audios()->Items(i)->FileName()))
+            missing << project.Audios()->Items(i)->FileName();
+    }
+    return missing;
+}
+
+void RelocateFiles(TProjItem &project, const QHash<QString, QString> &located)
+{
+    for (int i = 0; i < project.Images()->Count(); ++i) {
+        TImageObj *photo = project.Images()->Items(i);
+        if (!QFile::exists(photo->SrcFile()) && located.contains(photo->SrcFile()))
+            photo->SetSrcFile(located.value(photo->SrcFile()));
+    }
+    for (int i = 0; i < project.Audios()->Count(); ++i) {
+        TAudio *audio = project.Audios()->Items(i);
+        if (!QFile::exists(audio->FileName()) && located.contains(audio->FileName()))
+            audio->SetFileName(located.value(audio->FileName()));
+    }
 }
 
 void RemoveMissingFiles(TProjItem &project, QStringList &missing)

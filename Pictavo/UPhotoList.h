@@ -3,9 +3,15 @@
 // reorder, the rebuilt list after a project was opened, and the twelve preview images that the
 // templates show while the user picks one.
 
+#include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 class QProgressBar;
 class QWidget;
@@ -44,10 +50,52 @@ int AddPhotoToProject(TProjItem &project, const QString &source, const QString &
 TImageObj *FindPhotoById(const TProjItem &project, int id);
 TImageObj *PhotoAt(const TProjItem &project, int position);
 
-// Adds `files` in order while the project holds fewer than MaxPhotos photos and returns the
-// "AddPhoto" invoke text with the photos XML of the added ones. The progress bar (optional) is
-// shown for more than three files.
-QString ImportPhotos(TProjItem &project, const QStringList &files, QProgressBar *progressBar);
+// An import of picture files into the project, in their order, while the project holds fewer
+// than MaxPhotos photos. Thumbnails and preview images are made on worker threads; the photos
+// join the project on the object's own thread as soon as every earlier one has, and each batch
+// is handed out as an "AddPhoto" invoke text, so the editor UI fills while the rest is made.
+// Names are planned in order as a one-by-one import would take them; a thumbnail that cannot be
+// made frees its name, so the names after it are planned again. Destroying the import waits
+// for the running conversions; photos not yet added are dropped.
+class TPhotoImport final : public QObject {
+    Q_OBJECT
+public:
+    TPhotoImport(TProjItem &project, QStringList files, QObject *parent = nullptr);
+    ~TPhotoImport() override;
+
+    // Plans the names and starts converting; the signals follow from the event loop.
+    void Start();
+    // Drops what is not converted yet and waits for the running conversions; no signal follows.
+    void Cancel();
+    // The files that fit under the photo limit, and how many of them were added so far.
+    int Total() const { return int(m_jobs.size()); }
+    int Added() const { return int(m_next); }
+
+signals:
+    void photosAdded(const QString &invokeText);
+    void progress(int added, int total);
+    void finished();
+
+private:
+    struct Job {
+        QString file;
+        QString thumbnail;
+        QString preview; // empty: the picture gives no preview image
+        std::atomic<int> state{0}; // 0 converting, 1 made, 2 thumbnail failed
+    };
+    void Plan(size_t from);
+    void JobDone();
+    void Collect();
+
+    TProjItem &m_project;
+    QStringList m_files;
+    std::vector<std::unique_ptr<Job>> m_jobs;
+    size_t m_next = 0;    // the next job to join the project
+    int m_running = 0;    // conversions whose completion has not been collected
+    bool m_replan = false; // a thumbnail failed: plan the rest again once the running ones ended
+    bool m_done = false;
+    QThreadPool m_pool;
+};
 
 // Deletes the `count` photos of the ID list ("4-9-"); IDs of no photo are skipped. The whole
 // list is read before anything changes, so a malformed one (AppError) deletes nothing. True when
@@ -59,9 +107,18 @@ void ReorderPhotos(TProjItem &project, const QString &idList);
 // Writes each missing preview image among the first min(photos, 12) from the photos at the end
 // of those positions, in ascending order.
 void RefillPreviewImages(const TProjItem &project);
+// Writes preview images from position `from` on (to the twelfth) from the photos now there.
+void RewritePreviewImages(const TProjItem &project, int from);
+// The "AddPhoto" invoke text for the whole photo list with the thumbnails it has.
+QString PhotoListInvoke(const TProjItem &project);
 // The "AddPhoto" invoke text for the whole photo list after a project was opened (thumbnails
 // remade, preview images rewritten); empty without photos.
 QString ReloadPhotosXml(TProjItem &project, QProgressBar *progressBar);
+// The paths of photos and music elements whose files are gone, photos first.
+QStringList MissingFiles(const TProjItem &project);
+// Points photos and music elements whose files are gone at the files `located` maps them to,
+// keeping everything else about them.
+void RelocateFiles(TProjItem &project, const QHash<QString, QString> &located);
 // Removes photos and music elements whose files are gone, adding their paths to `missing`.
 void RemoveMissingFiles(TProjItem &project, QStringList &missing);
 

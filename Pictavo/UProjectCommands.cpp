@@ -38,8 +38,10 @@ void CopyReplacing(const QString &source, const QString &target)
 // The editor UI's photo strip and the work folder are emptied before another project comes.
 void ClearEditor(TFrmmain &window)
 {
+    window.StopImport();
     window.CallUI(QStringLiteral("ClearAllImage"));
     window.RefreshPhotoCount();
+    window.UndoStack().clear();
     DeleteFolder(WorkFolder());
 }
 
@@ -107,6 +109,7 @@ bool NewProject(TFrmmain &window)
     window.CallUI(QStringLiteral("ChangMainIndex"), {QStringLiteral("0")});
     window.SetProjectFileName(QString());
     window.RefreshPhotoCount();
+    window.ShowProjectInfo();
     return true;
 }
 
@@ -114,6 +117,7 @@ void OpenProjectDialog(TFrmmain &window)
 {
     FileDialogRequest request;
     request.filter = ProjectFilter;
+    request.initialFolder = window.RecentFolders().Folder(TRecentFolders::ProjectFolder);
     const QStringList chosen = Prompts().OpenFiles(&window, request);
     if (!chosen.isEmpty())
         OpenProject(window, chosen.first());
@@ -128,8 +132,12 @@ void OpenProject(TFrmmain &window, const QString &path)
     TProjItem &project = window.Project();
     project.LoadFromFile(path);
 
-    QStringList missing;
-    RemoveMissingFiles(project, missing);
+    // Missing files are listed first, so the user can locate them before the rest is dropped.
+    const QStringList missing = MissingFiles(project);
+    if (!missing.isEmpty())
+        RelocateFiles(project, ShowMissingFiles(&window, QFileInfo(path).fileName(), missing));
+    QStringList dropped;
+    RemoveMissingFiles(project, dropped);
     RestoreEditedCopies(project, CompanionFolder(path));
     const QString photos = ReloadPhotosXml(project, window.ProgressBar());
     if (!photos.isEmpty()) {
@@ -137,8 +145,7 @@ void OpenProject(TFrmmain &window, const QString &path)
         window.RefreshPhotoCount();
     }
     window.CallUI(QStringLiteral("ChangMainIndex"), {QStringLiteral("0")});
-    if (!missing.isEmpty())
-        ShowMissingFiles(&window, QFileInfo(path).fileName(), missing);
+    window.ShowProjectInfo();
 }
 
 void SaveProject(TFrmmain &window)

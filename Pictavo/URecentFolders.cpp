@@ -51,6 +51,11 @@ void TRecentFolders::Save() const
     file.write(text.toUtf8());
 }
 
+bool TRecentFolders::PhotoFolderIsDefault() const
+{
+    return Folder(PhotoFolder) == ProgramFile(QStringLiteral("Res/images"));
+}
+
 void TRecentFolders::SetFolder(Line line, const QString &folder)
 {
     while (m_lines.size() <= line)

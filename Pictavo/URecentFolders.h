@@ -18,6 +18,8 @@ public:
     QString Folder(Line line) const { return m_lines.value(line); }
     void SetFolder(Line line, const QString &folder);
     const QStringList &Lines() const { return m_lines; }
+    // The photo folder is still the program's sample folder: the user never picked photos.
+    bool PhotoFolderIsDefault() const;
 
     // The documents folder's "Vexasoft Lumivue/", made when missing; the documents folder itself
     // when it cannot be made.

@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,54 +28,77 @@ void StyleField(QWidget *field)
 } // namespace
 
 TFrmSetDecText::TFrmSetDecText(QWidget *owner)
-    : TBaseFrm(owner, QStringLiteral("FrmSetDecText"), QStringLiteral("Add Caption"), QSize(345, 324))
+    : TBaseFrm(owner, QStringLiteral("FrmSetDecText"), QStringLiteral("Add Caption"), QSize(400, 344))
 {
+    // Which photo the texts belong to.
+    lblPhoto = new QLabel(this);
+    lblPhoto->setObjectName(QStringLiteral("lblPhoto"));
+    lblPhoto->setGeometry(16, 32, 368, 18);
+    QFont bold = lblPhoto->font();
+    bold.setBold(true);
+    lblPhoto->setFont(bold);
+
     lblTitle = new QLabel(QStringLiteral("Title:"), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setGeometry(16, 36, 313, 16);
+    lblTitle->setGeometry(16, 56, 368, 16);
     edtTitle = new QLineEdit(this);
     edtTitle->setObjectName(QStringLiteral("edtTitle"));
-    edtTitle->setGeometry(16, 54, 313, 22);
+    edtTitle->setGeometry(16, 74, 368, 22);
     StyleField(edtTitle);
 
     lblCode = new QLabel(QStringLiteral("Description:"), this);
     lblCode->setObjectName(QStringLiteral("lblCode"));
-    lblCode->setGeometry(16, 84, 313, 16);
+    lblCode->setGeometry(16, 104, 368, 16);
     MemText = new QPlainTextEdit(this);
     MemText->setObjectName(QStringLiteral("MemText"));
-    MemText->setGeometry(16, 102, 313, 78);
+    MemText->setGeometry(16, 122, 368, 78);
     StyleField(MemText);
+    // Tab moves on to the next field; Ctrl+Tab types a tab into the description.
+    MemText->setTabChangesFocus(true);
+    MemText->installEventFilter(this);
 
     labspecify = new QGroupBox(QStringLiteral("Specify a URL to open when click on the caption"), this);
     labspecify->setObjectName(QStringLiteral("labspecify"));
-    labspecify->setGeometry(16, 188, 313, 88);
+    labspecify->setGeometry(16, 208, 368, 88);
     EdtUrl = new QLineEdit(labspecify);
     EdtUrl->setObjectName(QStringLiteral("EdtUrl"));
-    EdtUrl->setGeometry(10, 22, 190, 22);
+    EdtUrl->setGeometry(10, 22, 212, 22);
     StyleField(EdtUrl);
     ComboName = new QComboBox(labspecify);
     ComboName->setObjectName(QStringLiteral("ComboName"));
     ComboName->addItems({QStringLiteral("New Window"), QStringLiteral("Current Window")});
     ComboName->setCurrentIndex(0);
-    ComboName->setGeometry(206, 22, 97, 22);
+    ComboName->setGeometry(228, 22, 130, 22);
     StyleField(ComboName);
     ChkAll = new QCheckBox(QStringLiteral("Apply this URL to all photos"), labspecify);
     ChkAll->setObjectName(QStringLiteral("ChkAll"));
-    ChkAll->setGeometry(10, 54, 293, 20);
+    ChkAll->setGeometry(10, 54, 348, 20);
 
     BtnOk = new QPushButton(QStringLiteral("OK"), this);
     BtnOk->setObjectName(QStringLiteral("BtnOk"));
-    BtnOk->setGeometry(168, 288, 75, 25);
+    BtnOk->setGeometry(223, 308, 75, 25);
     BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
     btnLater = new QPushButton(QStringLiteral("Cancel"), this);
     btnLater->setObjectName(QStringLiteral("btnLater"));
-    btnLater->setGeometry(254, 288, 75, 25);
+    btnLater->setGeometry(309, 308, 75, 25);
     connect(btnLater, &QPushButton::clicked, this, &QDialog::reject);
     StyleFormButton(BtnOk);
     StyleFormButton(btnLater);
 
     FormCreate();
+}
+
+bool TFrmSetDecText::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == MemText && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            MemText->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return TBaseFrm::eventFilter(watched, event);
 }
 
 void TFrmSetDecText::showEvent(QShowEvent *event)
@@ -94,6 +119,10 @@ void EditPhotoDescription(QWidget *owner, TProjItem &project, int position)
         return;
     TFrmSetDecText dialog(owner);
     TImageObj &photo = *images.Items(position);
+    dialog.lblPhoto->setText(QStringLiteral("Photo %1 of %2: %3")
+                                 .arg(position + 1)
+                                 .arg(images.Count())
+                                 .arg(QFileInfo(photo.SrcFile()).fileName()));
     dialog.EdtUrl->setText(photo.URL().isEmpty() ? NoAddress : photo.URL());
     dialog.ComboName->setCurrentIndex(photo.URLType() == st_current ? 1 : 0);
     dialog.MemText->setPlainText(photo.Description());

@@ -17,6 +17,7 @@ class TFrmSetDecText : public TBaseFrm {
 public:
     explicit TFrmSetDecText(QWidget *owner);
 
+    QLabel *lblPhoto = nullptr; // "Photo 3 of 12: beach.jpg"
     QLabel *lblTitle = nullptr;
     QLineEdit *edtTitle = nullptr;
     QLabel *lblCode = nullptr;
@@ -30,6 +31,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // An address counts as entered when it is not exactly "http://" and, trimmed, is longer than

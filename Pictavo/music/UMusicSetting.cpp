@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 
@@ -252,8 +253,11 @@ void TFrmMusicSet::showEvent(QShowEvent *event)
         return;
     m_activated = true;
     FormShow();
-    // A project without music starts with the file chooser, once the dialog is up.
-    if (m_project.Audios()->Count() == 0)
+    // Dropped files are added once the dialog is up; without them a project without music
+    // starts with the file chooser.
+    if (!m_addOnShow.isEmpty())
+        QMetaObject::invokeMethod(this, [this] { AddFiles(std::exchange(m_addOnShow, {})); }, Qt::QueuedConnection);
+    else if (m_project.Audios()->Count() == 0)
         QMetaObject::invokeMethod(this, &TFrmMusicSet::BtnAddClick, Qt::QueuedConnection);
 }
 
@@ -276,7 +280,11 @@ void TFrmMusicSet::BtnAddClick()
     FileDialogRequest request;
     request.filter = MusicFileFilter;
     request.multiSelect = true;
-    const QStringList files = Prompts().OpenFiles(this, request);
+    AddFiles(Prompts().OpenFiles(this, request));
+}
+
+void TFrmMusicSet::AddFiles(const QStringList &files)
+{
     if (files.isEmpty())
         return;
     // Measuring adds elements to the component; nothing may be reading its elements meanwhile.
@@ -594,8 +602,9 @@ void TFrmMusicSet::UpdateTotal()
                      SecondsToClock(total));
 }
 
-void ShowMusicSettings(QWidget *owner, TProjItem &project)
+void ShowMusicSettings(QWidget *owner, TProjItem &project, const QStringList &added)
 {
     TFrmMusicSet dialog(owner, project);
+    dialog.AddOnShow(added);
     dialog.exec();
 }

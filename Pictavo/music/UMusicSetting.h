@@ -6,6 +6,7 @@
 #include "UBaseFrom.h"
 
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QLabel;
@@ -49,6 +50,10 @@ public:
     bool Paused() const { return m_paused; }
 
     void BtnAddClick();
+    // Adds music files as the file chooser does; unreadable ones are named in one message.
+    void AddFiles(const QStringList &files);
+    // Files to add as soon as the dialog shows (dropped on the window), instead of the chooser.
+    void AddOnShow(const QStringList &files) { m_addOnShow = files; }
     void BtnDelClick();
     void BtnUpClick() { MoveSelected(-1); }
     void BtnDownClick() { MoveSelected(+1); }
@@ -91,11 +96,13 @@ private:
     MusicElement *m_preview = nullptr;
     bool m_paused = false;
     bool m_activated = false;
+    QStringList m_addOnShow;
     // Set while the dialog itself moves the track bar or the fade boxes, so that their change
     // handlers do not write the values back.
     bool m_trackMarked = false;
     bool m_fadeMarked = false;
 };
 
-// Opens the music dialog modally over `owner` and frees it when it closes.
-void ShowMusicSettings(QWidget *owner, TProjItem &project);
+// Opens the music dialog modally over `owner` and frees it when it closes; `added` files are
+// added to the list first.
+void ShowMusicSettings(QWidget *owner, TProjItem &project, const QStringList &added = {});

@@ -1,6 +1,7 @@
 #include "Prompts.h"
 
 #include "UCommonPart.h"
+#include "platform/DarkLook.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -27,6 +28,7 @@ public:
                                                       QMessageBox::Question};
         QMessageBox box(icons[int(icon)], caption, text, shown, parent);
         box.setEscapeButton(escape);
+        ApplyDarkLook(&box);
         switch (box.exec()) {
         case QMessageBox::Ok: return PromptAnswer::Ok;
         case QMessageBox::Yes: return PromptAnswer::Yes;

@@ -204,7 +204,11 @@ void TFrmPublish::SelectPath()
 void TFrmPublish::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Confirm();
+        // A focused push button is pressed (Cancel cancels); anywhere else Enter confirms.
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button != btnRegisition)
+            button->click();
+        else
+            Confirm();
         return;
     }
     TBaseFrm::keyPressEvent(event);

@@ -23,6 +23,16 @@ Rectangle {
 
     ListModel { id: photos }         // thumb, title, id, time, size, selected, stamp
     ListModel { id: templates }      // templateId, name, offset, size
+    ListModel { id: musicItems }     // name, begin, end, length, fadein, fadeout
+    ListModel { id: recentProjects } // path, missing
+    property string musicTotal: "00:00:00"
+    property bool musicLoop: true
+    property string lastOutput: ""
+    property bool outputExists: false
+    property string outputFolder: ""
+    property int projectTemplateId: 0
+    readonly property int musicCount: musicItems.count
+    readonly property int recentCount: recentProjects.count
 
     // ---- talking to the host -----------------------------------------------------------------
     function escapeXml(text) {
@@ -79,7 +89,11 @@ Rectangle {
             "ReLoadSelectedTemplate": function(unused) { return reLoadSelectedTemplate(unused) },
             "SetReLoadImage": function(unused) { return setReLoadImage(unused) },
             "PopuRightMenu": function(unused) { return popuRightMenu(unused) },
-            "PreViewFlash": function(path) { return preViewFlash(path) }
+            "PreViewFlash": function(path) { return preViewFlash(path) },
+            "SetMusicInfo": function(xml) { return setMusicInfo(xml) },
+            "SetPublishInfo": function(xml) { return setPublishInfo(xml) },
+            "SetRecentProjects": function(xml) { return setRecentProjects(xml) },
+            "SelectTemplate": function(id) { return selectTemplate(id) }
         }
     }
 
@@ -133,7 +147,12 @@ Rectangle {
         return ""
     }
 
-    function reLoadSelectedTemplate(unused) { swing.restart(); return "" }
+    function reLoadSelectedTemplate(unused) {
+        templatePreview.phase = 0
+        if (swing.running)
+            swing.restart()
+        return ""
+    }
 
     function setReLoadImage(unused) { previewStamp += 1; return "" }
 
@@ -141,6 +160,73 @@ Rectangle {
         contextMenu.x = Math.min(pointer.mouseX, movie.width - contextMenu.width)
         contextMenu.y = Math.min(pointer.mouseY, movie.height - contextMenu.height)
         contextMenu.visible = true
+        return ""
+    }
+
+    function unescapeXml(text) {
+        return String(text).replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&quot;/g, "\"")
+                           .replace(/&#39;/g, "'").replace(/&amp;/g, "&")
+    }
+
+    // The texts between each <tag ...> and </tag> in `text`, with the opening tag itself.
+    function elements(text, tag) {
+        var list = []
+        var at = 0
+        while (true) {
+            var start = text.indexOf("<" + tag, at)
+            if (start < 0)
+                break
+            var open = text.indexOf(">", start)
+            var end = text.indexOf("</" + tag + ">", open)
+            if (open < 0 || end < 0)
+                break
+            list.push({ head: text.substring(start, open + 1), body: text.substring(open + 1, end) })
+            at = end + tag.length + 3
+        }
+        return list
+    }
+
+    function setMusicInfo(xml) {
+        var text = String(xml)
+        musicItems.clear()
+        var items = elements(text, "item")
+        for (var i = 0; i < items.length; ++i) {
+            var one = items[i].body
+            musicItems.append({ name: unescapeXml(field(one, "name")), begin: field(one, "begin"),
+                                end: field(one, "end"), length: field(one, "length"),
+                                fadein: field(one, "fadein") === "1", fadeout: field(one, "fadeout") === "1" })
+        }
+        musicTotal = field(text, "total") || "00:00:00"
+        musicLoop = field(text, "loop") !== "0"
+        return ""
+    }
+
+    function setPublishInfo(xml) {
+        var text = String(xml)
+        lastOutput = unescapeXml(field(text, "output"))
+        outputExists = field(text, "exists") === "1"
+        outputFolder = unescapeXml(field(text, "folder"))
+        return ""
+    }
+
+    function setRecentProjects(xml) {
+        recentProjects.clear()
+        var list = elements(String(xml), "project")
+        for (var i = 0; i < list.length; ++i)
+            recentProjects.append({ path: unescapeXml(list[i].body), missing: list[i].head.indexOf("missing=\"1\"") >= 0 })
+        return ""
+    }
+
+    // Highlights the project's template without choosing it again.
+    function selectTemplate(id) {
+        projectTemplateId = Number(id) || 0
+        for (var i = 0; i < templates.count; ++i) {
+            if (Number(templates.get(i).templateId) === projectTemplateId) {
+                selectedTemplate = i
+                templateList.currentIndex = i
+                return ""
+            }
+        }
         return ""
     }
 
@@ -158,6 +244,43 @@ Rectangle {
         lastSelected = index
     }
 
+    function selectAll() {
+        for (var i = 0; i < photos.count; ++i)
+            photos.setProperty(i, "selected", true)
+    }
+
+    // Keys of the photo grid: arrows move the selection (Shift keeps it), Ctrl+A selects all,
+    // Delete deletes, Enter edits the caption.
+    function gridKey(event) {
+        var step = 0
+        if (event.key === Qt.Key_Left) step = -1
+        else if (event.key === Qt.Key_Right) step = 1
+        else if (event.key === Qt.Key_Up) step = -grid.columns
+        else if (event.key === Qt.Key_Down) step = grid.columns
+        else if (event.key === Qt.Key_Home) step = -photos.count
+        else if (event.key === Qt.Key_End) step = photos.count
+        if (step !== 0 && photos.count > 0) {
+            var target = Math.max(0, Math.min(photos.count - 1, (lastSelected < 0 ? 0 : lastSelected + step)))
+            if (event.modifiers & Qt.ShiftModifier) {
+                photos.setProperty(target, "selected", true)
+                lastSelected = target
+            } else {
+                selectOnly(target)
+            }
+            grid.positionViewAtIndex(target, GridView.Contain)
+            event.accepted = true
+        } else if (event.key === Qt.Key_A && (event.modifiers & Qt.ControlModifier)) {
+            selectAll()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Delete) {
+            deleteSelected()
+            event.accepted = true
+        } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && lastSelected >= 0) {
+            send("SetDesction", [lastSelected])
+            event.accepted = true
+        }
+    }
+
     function selectedIds() {
         var ids = []
         for (var i = 0; i < photos.count; ++i)
@@ -171,10 +294,17 @@ Rectangle {
         if (ids.length === 0)
             return
         send("DelPhoto", [ids.join("-") + "-", ids.length])
-        for (var i = photos.count - 1; i >= 0; --i)
-            if (photos.get(i).selected)
+        var first = -1
+        for (var i = photos.count - 1; i >= 0; --i) {
+            if (photos.get(i).selected) {
                 photos.remove(i)
+                first = i
+            }
+        }
+        // The photo after the deleted ones takes the selection, so Delete can go on.
         lastSelected = -1
+        if (photos.count > 0)
+            selectOnly(Math.min(first, photos.count - 1))
     }
 
     function sendOrder() {
@@ -205,14 +335,22 @@ Rectangle {
                                    offset: Number(field(entry, "MD5O")) - 515,
                                    size: Number(field(entry, "CRTS")) - 515 })
             }
+            if (selectedTemplate < 0)
+                selectTemplate(projectTemplateId)
         }
         request.open("GET", Qt.resolvedUrl("Res/TemplateXML.xml"))
         request.send()
     }
 
+    function scrollText() {
+        var type = templateInfo.dragtype
+        return type === "auto move" ? "scrolls by itself" : type === "drag move" ? "drag to turn it" : "follows the pointer"
+    }
+
     function chooseTemplate(index) {
         var entry = templates.get(index)
         selectedTemplate = index
+        templateList.currentIndex = index
         send("Template_Selected", [String(entry.offset), String(entry.size), String(entry.templateId)])
     }
 
@@ -223,6 +361,16 @@ Rectangle {
     }
 
     // ---- look ---------------------------------------------------------------------------------
+    // Keyboard focus shows as an orange ring on every control; Tab moves it on.
+    component FocusRing: Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 5
+        color: "transparent"
+        border.color: "#ffb070"
+        border.width: 2
+    }
+
     component Button: Rectangle {
         id: button
         property string text
@@ -231,14 +379,19 @@ Rectangle {
         width: Math.max(88, label.implicitWidth + 24)
         height: 28
         radius: 4
+        activeFocusOnTab: true
         color: area.pressed ? "#1d1d1d" : area.containsMouse ? (accent ? "#e07a2e" : "#4c4c50")
                                                               : (accent ? "#c8641f" : "#3c3c40")
         border.color: "#55555a"
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        Keys.onSpacePressed: button.clicked()
+        FocusRing { visible: button.activeFocus }
         Text {
             id: label
             anchors.centerIn: parent
             text: button.text
-            color: "#f0f0f0"
+            color: accent ? "#ffffff" : "#f0f0f0"
             font.pixelSize: 12
         }
         MouseArea { id: area; anchors.fill: parent; hoverEnabled: true; onClicked: button.clicked() }
@@ -250,12 +403,16 @@ Rectangle {
         property int page
         width: 118
         height: 34
+        activeFocusOnTab: true
         color: movie.mainIndex === page ? "#303030" : tabArea.containsMouse ? "#2a2a2c" : "#202022"
+        Keys.onReturnPressed: movie.mainIndex = tab.page
+        Keys.onSpacePressed: movie.mainIndex = tab.page
         Rectangle {
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: 3
             color: movie.mainIndex === tab.page ? "#e07a2e" : "transparent"
         }
+        FocusRing { visible: tab.activeFocus; anchors.margins: 2 }
         Text { anchors.centerIn: parent; text: tab.text; color: "#e8e8e8"; font.pixelSize: 13; font.bold: movie.mainIndex === tab.page }
         MouseArea { id: tabArea; anchors.fill: parent; hoverEnabled: true; onClicked: movie.mainIndex = tab.page }
     }
@@ -263,8 +420,13 @@ Rectangle {
     component MenuEntry: Text {
         id: entry
         property string command
-        color: entryArea.containsMouse ? "#ffb070" : "#bdbdbd"
+        property string keys
+        activeFocusOnTab: true
+        color: entryArea.containsMouse || activeFocus ? "#ffb070" : "#cfcfcf"
         font.pixelSize: 12
+        font.underline: activeFocus
+        Keys.onReturnPressed: movie.send(entry.command, [])
+        Keys.onSpacePressed: movie.send(entry.command, [])
         MouseArea { id: entryArea; anchors.fill: parent; anchors.margins: -4; hoverEnabled: true; onClicked: movie.send(entry.command, []) }
     }
 
@@ -285,41 +447,136 @@ Rectangle {
         }
     }
 
-    // The template preview: the twelve preview pictures on a swaying wall, or (every other
-    // template) on a turning ring. `motion` runs from -1 to 1 and back.
+    // The template preview: the twelve preview pictures laid out as the chosen template shows
+    // its photos. `phase` is the gallery's position in photos (0 to 12, wrapping): the scrolling
+    // action moves it by itself, by a drag or by where the pointer rests.
     component TemplatePreview: Item {
         id: preview
-        property real motion: 0
-        property bool ring: false
-        property real cell: Math.min(width / 4.4, height / 3.4)
-        Grid {
-            id: wallGrid
-            visible: !preview.ring
-            anchors.centerIn: parent
-            columns: 4
-            spacing: preview.cell * 0.08
-            transform: Rotation {
-                origin.x: wallGrid.width / 2; origin.y: wallGrid.height / 2
-                axis { x: 0; y: 1; z: 0 }
-                angle: preview.motion * 14
+        property int kind: 0 // 0 wall, 1 cube, 2 carousel, 3 hall, 4 slides, 5 mosaic
+        property real phase: 0
+        readonly property real cell: Math.min(width / 4.6, height / 3.4)
+        function wrap(value) { return ((value % 12) + 12) % 12 }
+        // The offset of picture `index` from the one in front, between -6 and 6.
+        function offset(index) { var d = wrap(index - phase); return d > 6 ? d - 12 : d }
+
+        // Photo Wall: columns on the inside of a cylinder around the viewer.
+        Repeater {
+            model: preview.kind === 0 ? 12 : 0
+            PreviewPicture {
+                number: index + 1
+                readonly property int column: Math.floor(index / 3)
+                readonly property real angle: (column - preview.phase / 3 + 0.5) * 0.62
+                readonly property real along: ((angle + Math.PI) % (2 * Math.PI) + 2 * Math.PI) % (2 * Math.PI) - Math.PI
+                visible: Math.abs(along) < 1.35
+                width: preview.cell * 0.95; height: width * 0.75
+                x: preview.width / 2 + Math.sin(along) * preview.width * 0.48 - width / 2
+                y: preview.height / 2 + (index % 3 - 1) * height * 1.12 - height / 2
+                transform: Rotation { origin.x: width / 2; origin.y: height / 2; axis { x: 0; y: 1; z: 0 } angle: -along * 50 }
             }
-            Repeater {
-                model: 12
-                PreviewPicture { number: index + 1; width: preview.cell; height: preview.cell * 0.75 }
+        }
+
+        // Cube: two faces in view, turning a quarter to the next photo.
+        Item {
+            id: cube
+            visible: preview.kind === 1
+            anchors.centerIn: parent
+            readonly property real side: Math.min(preview.height * 0.62, preview.width * 0.42)
+            readonly property int front: Math.floor(preview.phase) % 12
+            readonly property real turn: (preview.phase - Math.floor(preview.phase)) * Math.PI / 2
+            // The shared edge of the two faces, placed so the pair stays centred.
+            readonly property real edge: (side - side * (Math.cos(turn) + Math.sin(turn))) / 2 + side * Math.cos(turn)
+            width: side; height: side
+            PreviewPicture {
+                number: cube.front + 1
+                width: cube.side; height: cube.side
+                x: cube.edge - cube.side
+                transform: Rotation { origin.x: cube.side; origin.y: cube.side / 2; axis { x: 0; y: 1; z: 0 } angle: cube.turn * 180 / Math.PI }
+            }
+            PreviewPicture {
+                number: (cube.front + 1) % 12 + 1
+                width: cube.side; height: cube.side
+                x: cube.edge
+                opacity: 0.7 + 0.3 * Math.sin(cube.turn)
+                transform: Rotation { origin.x: 0; origin.y: cube.side / 2; axis { x: 0; y: 1; z: 0 } angle: cube.turn * 180 / Math.PI - 90 }
+            }
+        }
+
+        // Carousel: a ring of photos facing out, seen from a little above.
+        Repeater {
+            model: preview.kind === 2 ? 12 : 0
+            PreviewPicture {
+                number: index + 1
+                readonly property real angle: (index - preview.phase) / 12 * 2 * Math.PI
+                readonly property real depth: (Math.cos(angle) + 1) / 2 // 0 far, 1 near
+                width: preview.cell * (0.55 + 0.5 * depth)
+                height: width * 0.75
+                x: preview.width / 2 + Math.sin(angle) * preview.width * 0.38 - width / 2
+                y: preview.height * 0.46 + Math.cos(angle) * preview.height * 0.2 - height / 2
+                z: depth
+                opacity: 0.4 + 0.6 * depth
+            }
+        }
+
+        // Gallery Hall: photos on both walls of a long hall, the far end in the middle.
+        Rectangle {
+            visible: preview.kind === 3
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: parent.height * 0.34
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#00000000" }
+                GradientStop { position: 1.0; color: "#66000000" }
             }
         }
         Repeater {
-            model: preview.ring ? 12 : 0
+            model: preview.kind === 3 ? 12 : 0
             PreviewPicture {
                 number: index + 1
-                readonly property real angle: (index / 12 + preview.motion / 4) * 2 * Math.PI
-                readonly property real depth: (Math.sin(angle) + 1) / 2 // 0 far, 1 near
-                width: preview.cell * (0.55 + 0.45 * depth)
+                readonly property bool onLeft: index % 2 === 0
+                readonly property real distance: preview.wrap(Math.floor(index / 2) * 2 - preview.phase) / 2 + 0.35
+                readonly property real scale3d: 1 / distance
+                visible: distance < 6
+                width: preview.cell * 0.9 * scale3d; height: width * 0.75
+                x: preview.width / 2 + (onLeft ? -1 : 1) * preview.width * 0.5 * Math.min(1, 0.95 * scale3d) - (onLeft ? 0 : width)
+                y: preview.height * 0.45 - height / 2
+                z: scale3d
+                opacity: Math.min(1, 1.6 - distance / 5)
+                transform: Rotation { origin.x: onLeft ? 0 : width; origin.y: height / 2; axis { x: 0; y: 1; z: 0 } angle: onLeft ? 55 : -55 }
+            }
+        }
+
+        // Simple Slides: one photo large in front, its neighbours smaller and further back.
+        Repeater {
+            model: preview.kind === 4 ? 12 : 0
+            PreviewPicture {
+                number: index + 1
+                readonly property real d: preview.offset(index)
+                visible: Math.abs(d) < 2.6
+                width: preview.cell * (Math.abs(d) < 1 ? 2.2 - 1.0 * Math.abs(d) : 1.2 - 0.25 * (Math.abs(d) - 1))
                 height: width * 0.75
-                x: preview.width / 2 + Math.cos(angle) * preview.width * 0.36 - width / 2
-                y: preview.height / 2 + Math.sin(angle) * preview.height * 0.22 - height / 2
-                z: depth
-                opacity: 0.45 + 0.55 * depth
+                x: preview.width / 2 + d * preview.cell * 1.45 - width / 2
+                y: preview.height / 2 - height / 2
+                z: 3 - Math.abs(d)
+                opacity: 1 - 0.3 * Math.min(2, Math.abs(d))
+            }
+        }
+
+        // Mosaic: tiles of two sizes on a plane seen at a slight slant; every fifth takes four.
+        Item {
+            visible: preview.kind === 5
+            anchors.centerIn: parent
+            width: preview.cell * 4.2; height: preview.cell * 3.15
+            transform: Rotation { origin.x: width / 2; origin.y: height / 2; axis { x: 1; y: 0.25; z: 0 } angle: 18 }
+            Repeater {
+                // Cells (column, row, span) of a 6 x 4 field, the big tiles first-fit.
+                model: [[0,0,2],[2,0,1],[3,0,1],[4,0,1],[5,0,1],[2,1,1],[3,1,1],[4,1,2],[0,2,1],[1,2,1],[0,3,1],[1,3,1]]
+                PreviewPicture {
+                    number: index + 1
+                    readonly property real unit: parent.width / 6
+                    x: modelData[0] * unit + 2; y: modelData[1] * unit * 0.79 + 2
+                    width: modelData[2] * unit - 4; height: modelData[2] * unit * 0.79 - 4
+                    scale: Math.round(preview.phase) % 12 === index ? 1.08 : 1
+                    z: scale
+                }
             }
         }
     }
@@ -343,6 +600,18 @@ Rectangle {
             spacing: 16
             MenuEntry { text: "New"; command: "Menu_New" }
             MenuEntry { text: "Open"; command: "Menu_Open" }
+            Text {
+                id: recentEntry
+                objectName: "recentEntry"
+                text: "Recent \u25be"
+                activeFocusOnTab: true
+                color: recentArea.containsMouse || activeFocus ? "#ffb070" : "#cfcfcf"
+                font.pixelSize: 12
+                font.underline: activeFocus
+                Keys.onReturnPressed: recentMenu.visible = !recentMenu.visible
+                Keys.onSpacePressed: recentMenu.visible = !recentMenu.visible
+                MouseArea { id: recentArea; anchors.fill: parent; anchors.margins: -4; hoverEnabled: true; onClicked: recentMenu.visible = !recentMenu.visible }
+            }
             MenuEntry { text: "Save"; command: "Menu_Save" }
             MenuEntry { text: "Save As"; command: "Menu_SaveAs" }
             MenuEntry { text: "Help"; command: "Menu_Help" }
@@ -383,11 +652,25 @@ Rectangle {
             GridView {
                 id: grid
                 objectName: "photoGrid"
-                anchors { left: parent.left; right: parent.right; top: photoTools.bottom; bottom: parent.bottom; margins: 12 }
+                anchors { left: parent.left; right: parent.right; top: photoTools.bottom; bottom: parent.bottom; margins: 12; rightMargin: 22 }
                 clip: true
-                cellWidth: 200; cellHeight: 196
+                // The cells share the whole width; a scroll bar at the right shows the rest.
+                readonly property int columns: Math.max(1, Math.floor(width / 196))
+                cellWidth: Math.floor(width / columns); cellHeight: 196
                 model: photos
                 interactive: false
+                focus: true
+                activeFocusOnTab: true
+                currentIndex: movie.lastSelected
+                Keys.onPressed: function(event) { movie.gridKey(event) }
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    border.color: "#ffb070"
+                    border.width: 1
+                    visible: grid.activeFocus
+                    z: 5
+                }
                 delegate: Item {
                     width: grid.cellWidth; height: grid.cellHeight
                     Rectangle {
@@ -396,6 +679,7 @@ Rectangle {
                         color: model.selected ? "#4a3a2c" : "#3a3a3d"
                         border.color: model.selected ? "#e07a2e" : "#505055"
                         border.width: model.selected ? 2 : 1
+                        FocusRing { visible: grid.activeFocus && index === movie.lastSelected }
                         Image {
                             id: thumbImage
                             x: 8; y: 8
@@ -422,6 +706,7 @@ Rectangle {
                     onPressed: function(mouse) {
                         var index = grid.indexAt(mouse.x + grid.contentX, mouse.y + grid.contentY)
                         dragIndex = index; moved = false; startX = mouse.x; startY = mouse.y
+                        grid.forceActiveFocus()
                         if (index < 0)
                             return
                         if (mouse.modifiers & Qt.ControlModifier)
@@ -459,6 +744,32 @@ Rectangle {
                     }
                 }
             }
+            // The grid's scroll bar: its handle shows the part in view and can be dragged.
+            Rectangle {
+                id: scrollTrack
+                objectName: "photoScrollBar"
+                anchors { left: grid.right; leftMargin: 4; top: grid.top; bottom: grid.bottom }
+                width: 8
+                radius: 4
+                color: "#262628"
+                visible: grid.contentHeight > grid.height
+                Rectangle {
+                    width: parent.width
+                    radius: 4
+                    color: handleArea.pressed ? "#e07a2e" : "#77777c"
+                    height: Math.max(24, parent.height * grid.height / Math.max(1, grid.contentHeight))
+                    y: (parent.height - height) * grid.contentY / Math.max(1, grid.contentHeight - grid.height)
+                }
+                MouseArea {
+                    id: handleArea
+                    anchors.fill: parent
+                    function scrollTo(y) {
+                        grid.contentY = Math.max(0, Math.min(1, y / height)) * Math.max(0, grid.contentHeight - grid.height)
+                    }
+                    onPressed: function(mouse) { scrollTo(mouse.y) }
+                    onPositionChanged: function(mouse) { scrollTo(mouse.y) }
+                }
+            }
         }
 
         // ---- templates ---------------------------------------------------------------------
@@ -472,6 +783,11 @@ Rectangle {
                 spacing: 6
                 clip: true
                 model: templates
+                // Up and Down choose the template above or below.
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                currentIndex: movie.selectedTemplate
+                onCurrentIndexChanged: if (activeFocus && currentIndex >= 0 && currentIndex !== movie.selectedTemplate) movie.chooseTemplate(currentIndex)
                 delegate: Rectangle {
                     width: templateList.width; height: 46
                     radius: 4
@@ -479,6 +795,7 @@ Rectangle {
                     border.color: index === movie.selectedTemplate ? "#e07a2e" : "#505055"
                     Text { anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                            text: model.name; color: "#f0f0f0"; font.pixelSize: 13 }
+                    FocusRing { visible: templateList.activeFocus && index === templateList.currentIndex; anchors.margins: 1 }
                     MouseArea { anchors.fill: parent; onClicked: movie.chooseTemplate(index) }
                 }
             }
@@ -505,22 +822,55 @@ Rectangle {
                         GradientStop { position: 0.6; color: "#00ffffff" }
                     }
                 }
+                // Fill background: the photo in front covers the stage, dimmed.
+                Image {
+                    objectName: "fillBackground"
+                    anchors.fill: parent
+                    visible: movie.templateInfo.usefill === "1" && movie.mainIndex === 1
+                    source: visible ? "Images/testPic" + (Math.round(templatePreview.phase) % 12 + 1) + ".jpeg?" + movie.previewStamp : ""
+                    cache: false
+                    fillMode: Image.PreserveAspectCrop
+                    opacity: 0.35
+                }
                 TemplatePreview {
+                    id: templatePreview
+                    objectName: "templatePreview"
                     anchors.fill: parent
                     anchors.margins: 20
-                    ring: movie.selectedTemplate % 2 === 1
-                    SequentialAnimation on motion {
+                    kind: movie.selectedTemplate >= 0 && movie.selectedTemplate < templates.count
+                          ? Number(templates.get(movie.selectedTemplate).templateId) % 6 : 0
+                    NumberAnimation on phase {
                         id: swing
+                        running: movie.templateInfo.dragtype === "auto move"
                         loops: Animation.Infinite
-                        NumberAnimation { from: -1; to: 1; duration: 4000; easing.type: Easing.InOutSine }
-                        NumberAnimation { from: 1; to: -1; duration: 4000; easing.type: Easing.InOutSine }
+                        from: 0; to: 12; duration: 36000
                     }
+                }
+                // Mouse drag turns the gallery; with cursor sensing it follows the pointer's side.
+                MouseArea {
+                    id: stageMouse
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    property real lastX: 0
+                    cursorShape: movie.templateInfo.dragtype === "drag move" ? Qt.OpenHandCursor : Qt.ArrowCursor
+                    onPressed: function(mouse) { lastX = mouse.x }
+                    onPositionChanged: function(mouse) {
+                        if (pressed && movie.templateInfo.dragtype === "drag move") {
+                            templatePreview.phase = templatePreview.wrap(templatePreview.phase - (mouse.x - lastX) / 60)
+                            lastX = mouse.x
+                        }
+                    }
+                }
+                Timer {
+                    interval: 30; repeat: true
+                    running: movie.mainIndex === 1 && stageMouse.containsMouse && movie.templateInfo.dragtype === "influence move"
+                    onTriggered: templatePreview.phase = templatePreview.wrap(templatePreview.phase + (stageMouse.mouseX / stage.width - 0.5) * 0.12)
                 }
                 Text {
                     anchors { left: parent.left; bottom: parent.bottom; margins: 10 }
                     text: movie.selectedTemplate < 0 || movie.selectedTemplate >= templates.count
                           ? "Choose a template on the left"
-                          : templates.get(movie.selectedTemplate).name + "  \u2013  " + movie.templateInfo.dragtype
+                          : templates.get(movie.selectedTemplate).name + "  \u2013  " + movie.scrollText()
                     color: "#e0e0e0"; font.pixelSize: 12; style: Text.Outline; styleColor: "#202020"
                 }
             }
@@ -536,12 +886,57 @@ Rectangle {
         Item {
             anchors.fill: parent
             visible: movie.mainIndex === 2
-            Column {
+            Row {
+                id: musicTools
+                x: 14; y: 12
+                spacing: 14
+                Button { objectName: "addMusic"; text: "Add Music"; accent: true; onClicked: movie.send("AddMusic", []) }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: musicItems.count === 0 ? "" : (musicItems.count === 1 ? "1 music file" : musicItems.count + " music files")
+                          + "  \u00b7  total " + movie.musicTotal + "  \u00b7  " + (movie.musicLoop ? "loops" : "plays once")
+                    color: "#e0e0e0"; font.pixelSize: 13
+                }
+            }
+            Text {
                 anchors.centerIn: parent
-                spacing: 16
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Background music"; color: "#f0f0f0"; font.pixelSize: 20 }
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Add music files, set their clips and fades."; color: "#9a9a9a"; font.pixelSize: 13 }
-                Button { anchors.horizontalCenter: parent.horizontalCenter; text: "Add Music"; accent: true; onClicked: movie.send("AddMusic", []) }
+                visible: musicItems.count === 0
+                horizontalAlignment: Text.AlignHCenter
+                text: "No background music yet.\nClick \u201cAdd Music\u201d or drop music files on the window."
+                color: "#b0b0b0"; font.pixelSize: 16
+            }
+            ListView {
+                id: musicList
+                objectName: "musicList"
+                anchors { left: parent.left; right: parent.right; top: musicTools.bottom; bottom: parent.bottom; margins: 14 }
+                clip: true
+                spacing: 4
+                model: musicItems
+                header: Row {
+                    height: 26
+                    spacing: 0
+                    Repeater {
+                        model: [["Music file", 0.46], ["Clip", 0.26], ["Length", 0.12], ["Fades", 0.16]]
+                        Text { width: musicList.width * modelData[1]; text: modelData[0]; color: "#c8c8c8"; font.pixelSize: 12; font.bold: true; leftPadding: 10 }
+                    }
+                }
+                delegate: Rectangle {
+                    width: musicList.width; height: 34
+                    radius: 4
+                    color: "#3a3a3d"
+                    border.color: "#505055"
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        Text { width: musicList.width * 0.46; leftPadding: 10; text: model.name; color: "#f0f0f0"; font.pixelSize: 13; elide: Text.ElideMiddle }
+                        Text { width: musicList.width * 0.26; leftPadding: 10; text: model.begin + " \u2013 " + model.end; color: "#e0e0e0"; font.pixelSize: 13 }
+                        Text { width: musicList.width * 0.12; leftPadding: 10; text: model.length; color: "#e0e0e0"; font.pixelSize: 13 }
+                        Text {
+                            width: musicList.width * 0.16; leftPadding: 10
+                            text: model.fadein && model.fadeout ? "in and out" : model.fadein ? "in" : model.fadeout ? "out" : "none"
+                            color: "#e0e0e0"; font.pixelSize: 13
+                        }
+                    }
+                }
             }
         }
 
@@ -549,30 +944,126 @@ Rectangle {
         Item {
             anchors.fill: parent
             visible: movie.mainIndex === 3
-            Column {
-                anchors.centerIn: parent
+            Text {
+                id: publishTitle
+                x: 16; y: 14
+                text: "Publish your gallery"
+                color: "#f0f0f0"; font.pixelSize: 20
+            }
+            Grid {
+                id: publishCards
+                objectName: "publishCards"
+                anchors { left: parent.left; right: parent.right; top: publishTitle.bottom; margins: 16 }
+                columns: 3
                 spacing: 12
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "Publish your gallery"; color: "#f0f0f0"; font.pixelSize: 20 }
-                Grid {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    columns: 4
-                    spacing: 10
-                    Button { text: "Flash Movie"; onClicked: movie.send("BuildSWF", []) }
-                    Button { text: "Program"; onClicked: movie.send("BuildEXE", []) }
-                    Button { text: "Web Page"; onClicked: movie.send("BuildHTML", []) }
-                    Button { text: "Screen Saver"; onClicked: movie.send("BuildSRC", []) }
-                    Button { text: "E-mail"; onClicked: movie.send("BuildEmail", []) }
-                    Button { objectName: "buildWeb"; text: "Web Gallery"; onClicked: movie.send("BuildWeb", []) }
-                    Button { text: "Preview"; accent: true; onClicked: movie.send("PreViewFlash", []) }
+                readonly property real cardWidth: (width - 2 * spacing) / 3
+                Repeater {
+                    model: [
+                        { title: "Flash Movie", use: "A movie to put on your web site or keep.", writes: "Writes one .swf file.", command: "BuildSWF" },
+                        { title: "Program", use: "Plays on a computer with nothing else installed.", writes: "Writes one program file.", command: "BuildEXE" },
+                        { title: "Web Page", use: "Opens in a browser; upload both files to share.", writes: "Writes an .html page and its .swf movie.", command: "BuildHTML" },
+                        { title: "Screen Saver", use: "Your photos while the computer rests.", writes: "Writes and installs a .scr screen saver.", command: "BuildSRC" },
+                        { title: "E-mail", use: "Sends the gallery to friends.", writes: "Writes a .swf and opens a new message with it.", command: "BuildEmail" },
+                        { title: "Web Gallery", use: "A gallery page that plays in any browser, offline too.", writes: "Writes a folder with the page, its player and the photos.", command: "BuildWeb" },
+                        { title: "Preview", use: "Plays the gallery here before you publish.", writes: "Writes nothing you keep.", command: "PreViewFlash" }
+                    ]
+                    Rectangle {
+                        width: publishCards.cardWidth; height: 128
+                        radius: 6
+                        color: "#3a3a3d"
+                        border.color: "#505055"
+                        Column {
+                            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+                            spacing: 4
+                            Text { text: modelData.title; color: "#ffffff"; font.pixelSize: 15; font.bold: true }
+                            Text { width: parent.width; text: modelData.use; color: "#e0e0e0"; font.pixelSize: 12; wrapMode: Text.WordWrap }
+                            Text { width: parent.width; text: modelData.writes; color: "#c8c8c8"; font.pixelSize: 12; wrapMode: Text.WordWrap }
+                        }
+                        Button {
+                            objectName: modelData.command === "BuildWeb" ? "buildWeb" : ""
+                            anchors { right: parent.right; bottom: parent.bottom; margins: 10 }
+                            text: modelData.command === "PreViewFlash" ? "Preview" : "Publish"
+                            accent: modelData.command === "PreViewFlash"
+                            onClicked: movie.send(modelData.command, [])
+                        }
+                    }
                 }
+            }
+            Row {
+                anchors { left: publishCards.left; top: publishCards.bottom; topMargin: 18 }
+                spacing: 12
                 Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: movie.previewMovie.length > 0
-                    text: "Preview built: " + movie.previewMovie
-                    color: "#9a9a9a"; font.pixelSize: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, publishCards.width - 160)
+                    elide: Text.ElideMiddle
+                    text: movie.lastOutput.length > 0 ? "Last output: " + movie.lastOutput
+                          : movie.outputFolder.length > 0 ? "Output folder: " + movie.outputFolder : "Nothing published yet."
+                    color: "#e0e0e0"; font.pixelSize: 13
+                }
+                Button {
+                    objectName: "openOutput"
+                    visible: movie.outputExists || movie.outputFolder.length > 0
+                    text: movie.outputExists ? "Show in Folder" : "Open Folder"
+                    onClicked: movie.send("OpenOutput", [])
+                }
+            }
+            Text {
+                anchors { left: publishCards.left; bottom: parent.bottom; bottomMargin: 14 }
+                visible: movie.previewMovie.length > 0
+                text: "Preview built: " + movie.previewMovie
+                color: "#c8c8c8"; font.pixelSize: 12
+            }
+        }
+    }
+
+    // The last ten projects, opened from the "Recent" entry; missing ones are marked.
+    Rectangle {
+        id: recentMenu
+        objectName: "recentMenu"
+        visible: false
+        z: 20
+        x: Math.min(movie.width - width - 8, recentEntry.mapToItem(movie, 0, 0).x - 8)
+        y: header.height
+        width: 420; height: recentColumn.height + 8
+        radius: 4
+        color: "#262628"
+        border.color: "#5a5a5e"
+        Column {
+            id: recentColumn
+            x: 4; y: 4
+            Text {
+                visible: recentProjects.count === 0
+                width: 412; height: 28; leftPadding: 10; verticalAlignment: Text.AlignVCenter
+                text: "No recent projects"; color: "#c0c0c0"; font.pixelSize: 12
+            }
+            Repeater {
+                model: recentProjects
+                Rectangle {
+                    width: 412; height: 28
+                    color: recentItemArea.containsMouse ? "#3c3c40" : "transparent"
+                    Text {
+                        x: 10; width: parent.width - 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        elide: Text.ElideMiddle
+                        text: model.path + (model.missing ? "  (missing)" : "")
+                        color: model.missing ? "#a8a8a8" : "#f0f0f0"
+                        font.pixelSize: 12; font.italic: model.missing
+                    }
+                    MouseArea {
+                        id: recentItemArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: { recentMenu.visible = false; movie.send("OpenRecent", [model.path]) }
+                    }
                 }
             }
         }
+    }
+    MouseArea {
+        anchors.fill: parent
+        z: 19
+        visible: recentMenu.visible
+        onClicked: recentMenu.visible = false
     }
 
     // The movie's own context menu, opened by the host on a right click.

@@ -6,6 +6,7 @@
 #include "ULanguage.h"
 #include "UMsgBox.h"
 #include "USetDesText.h"
+#include "platform/Prompts.h"
 #include "platform/DefaultErrorHandler.h"
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
@@ -15,7 +16,12 @@
 #include "WidgetInput.h"
 #include "WindowShots.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +31,21 @@
 #include <cstdio>
 
 namespace {
+
+// Answers the locate dialog with one file.
+class LocatedAt final : public TPrompts {
+public:
+    explicit LocatedAt(QString file) : m_file(std::move(file)) {}
+    PromptAnswer Message(QWidget *, const QString &, const QString &, PromptButtons, PromptIcon) override
+    {
+        return PromptAnswer::Ok;
+    }
+    QStringList OpenFiles(QWidget *, const FileDialogRequest &) override { return {m_file}; }
+    QString SaveFile(QWidget *, const FileDialogRequest &) override { return {}; }
+
+private:
+    QString m_file;
+};
 
 // Keeps the progress window from starting its worker, so it stays at the stage the shot sets.
 class HoldStart final : public QObject {
@@ -69,17 +90,41 @@ int main(int argc, char **argv)
     bool ok = true;
     {
         TFrmSetDecText dialog(&owner);
+        dialog.lblPhoto->setText(QStringLiteral("Photo 4 of 20: harbour.jpg"));
         dialog.edtTitle->setText(project.Images()->Items(0)->Caption());
         dialog.MemText->setPlainText(project.Images()->Items(0)->Description());
         dialog.EdtUrl->setText(project.Images()->Items(0)->URL());
         ok &= shoot(dialog, out + "description-dialog.png");
     }
     {
+        // Two photos moved together to a new folder, one music file gone: the user located the
+        // first photo, the second was found beside it.
+        const QString moved = QDir::homePath() + QStringLiteral("/Pictures/Trip 2026");
+        QDir().mkpath(moved);
+        QFile(moved + QStringLiteral("/dunes.jpg")).open(QIODevice::WriteOnly);
+        LocatedAt locate(moved + QStringLiteral("/harbour.jpg"));
+        SetPrompts(&locate);
         TFrmMsgBox box(&owner);
         box.lblCode->setText(MissingFilesText(QStringLiteral("Trip.vlpj")));
-        box.filelist->addItems({QStringLiteral("/home/anna/Pictures/harbour.jpg"),
-                                QStringLiteral("/home/anna/Music/sea-breeze.mp3")});
+        for (const QString &path : {QStringLiteral("/home/anna/Pictures/harbour.jpg"), QStringLiteral("/home/anna/Pictures/dunes.jpg"),
+                                    QStringLiteral("/home/anna/Music/sea-breeze.mp3")}) {
+            auto *item = new QListWidgetItem(path, box.filelist);
+            item->setData(Qt::UserRole, path);
+        }
         ok &= shoot(box, out + "missing-files-box.png");
+        box.BtnLocate->click();
+        box.filelist->setCurrentRow(2);
+        ok &= shoot(box, out + "missing-files-located.png");
+        SetPrompts(nullptr);
+    }
+    {
+        // A question in the program's dark look, as the real prompts show it.
+        QTimer::singleShot(300, [&] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                ok &= shoot(*box, out + "message-box.png");
+        });
+        Prompts().Message(&owner, LangText(QStringLiteral("msg_issave")), QStringLiteral("Vexasoft Lumivue"),
+                          PromptButtons::YesNoCancel, PromptIcon::Question);
     }
     {
         TFrmAbout about(&owner);
@@ -92,6 +137,16 @@ int main(int argc, char **argv)
     {
         TFrmPublish dialog(&owner, project, 0, QDir::homePath());
         ok &= shoot(dialog, out + "publish-settings.png");
+        // The quality list opened: it drops down from its own box.
+        dialog.show();
+        Settle(400);
+        dialog.ComQuality->showPopup();
+        Settle(600);
+        const QRect place = dialog.frameGeometry().adjusted(-6, -6, 6, 60);
+        const QPixmap shot = dialog.screen()->grabWindow(0, place.x(), place.y(), place.width(), place.height());
+        dialog.ComQuality->hidePopup();
+        ok &= shot.save(out + "publish-quality-list.png");
+        dialog.hide();
     }
     {
         TFrmProcess window(&owner, project, 0);

@@ -146,7 +146,54 @@ TEST_F(ProjectCommandsTest, OpenRemovesAndListsMissingFilesAndRestoresEditedCopi
     EXPECT_EQ(window->ProjectFileName(), path);
     EXPECT_EQ(ReadTestFile(editedCopy), "edited c");
     EXPECT_EQ(ReadTestFile(EditScriptPath(editedCopy)), "<ImageProcess/>");
-    EXPECT_EQ(control->log, QStringList({"ClearAllImage", "AddPhoto", "ChangMainIndex"}));
+    EXPECT_EQ(control->log.mid(0, 3), QStringList({"ClearAllImage", "AddPhoto", "ChangMainIndex"}));
+    // The pages are told the project's template, music and last output.
+    EXPECT_EQ(control->log.mid(3), QStringList({"SetTemplateInfo", "SelectTemplate", "SetMusicInfo", "SetPublishInfo"}));
+}
+
+TEST_F(ProjectCommandsTest, LocatedFilesKeepTheirTextsAndFilesThatMovedTogetherAreFoundTogether)
+{
+    OpenRealWindow();
+    AddSourcePhoto("a.png");
+    TImageObj &second = AddSourcePhoto("b.png");
+    second.SetCaption("Bridge");
+    second.SetDescription("At dusk");
+    second.SetURL("http://example.org/b");
+    AddSourcePhoto("c.png");
+    const QString path = Saved("Trip.vlpj");
+    ASSERT_TRUE(window->Features().SaveProjectTo(*window, path));
+    // a and b moved together; c is gone for good.
+    QDir().mkpath(TestDir() + "moved");
+    ASSERT_TRUE(QFile::rename(TestDir() + "a.png", TestDir() + "moved/a.png"));
+    ASSERT_TRUE(QFile::rename(TestDir() + "b.png", TestDir() + "moved/b.png"));
+    QFile::remove(TestDir() + "c.png");
+
+    OpenRealWindow();
+    prompts.files = {{TestDir() + "moved/a.png"}};
+    QStringList listed;
+    WhenShown<TFrmMsgBox>([&](TFrmMsgBox &box) {
+        box.BtnLocate->click();
+        for (int i = 0; i < box.filelist->count(); ++i)
+            listed << box.filelist->item(i)->text();
+        box.BtnOk->click();
+    });
+    window->Features().OpenProject(*window, path);
+    ASSERT_EQ(prompts.dialogs.size(), 1u);
+    EXPECT_EQ(prompts.dialogs[0].initialFolder, QFileInfo(TestDir() + "a.png").absolutePath());
+    EXPECT_TRUE(prompts.dialogs[0].filter.startsWith("a.png|a.png|"));
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("\u2713 ")));
+    EXPECT_TRUE(listed[1].endsWith(TestDir() + "moved/b.png"));
+    EXPECT_EQ(listed[2], TestDir() + "c.png");
+
+    ASSERT_EQ(Project().Images()->Count(), 2);
+    EXPECT_EQ(Project().Images()->Items(0)->SrcFile(), TestDir() + "moved/a.png");
+    const TImageObj *located = Project().Images()->Items(1);
+    EXPECT_EQ(located->SrcFile(), TestDir() + "moved/b.png");
+    EXPECT_EQ(located->Caption(), "Bridge");
+    EXPECT_EQ(located->Description(), "At dusk");
+    EXPECT_EQ(located->URL(), "http://example.org/b");
+    EXPECT_TRUE(Project().Modified());
 }
 
 TEST_F(ProjectCommandsTest, AProjectSavedByAnotherRunShowsItsEditedPhotosFromThisRunsWorkFolder)
@@ -231,7 +278,7 @@ TEST_F(ProjectCommandsTest, NewKeepsTheTemplateAndThePublishSize)
     EXPECT_EQ(Project().Seting()->Width(), 1280);
     EXPECT_EQ(Project().Seting()->Height(), 720);
     EXPECT_TRUE(window->ProjectFileName().isEmpty());
-    EXPECT_EQ(control->log, QStringList({"ClearAllImage", "ChangMainIndex"}));
+    EXPECT_EQ(control->log.mid(0, 2), QStringList({"ClearAllImage", "ChangMainIndex"}));
     EXPECT_FALSE(QFileInfo::exists(WorkFolder()));
 
     // Cancel keeps the project.

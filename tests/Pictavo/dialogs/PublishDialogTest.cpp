@@ -133,6 +133,18 @@ TEST_F(PublishDialogTest, OkRefusesBadNamesAndMissingFoldersAndAsksBeforeOverwri
     EXPECT_EQ(dialog.RecentOutputFolder(), " " + OutDir() + " ");
 }
 
+TEST_F(PublishDialogTest, EnterPressesTheFocusedButton)
+{
+    TFrmPublish dialog(&mainWindow, project, 0, OutDir());
+    dialog.show();
+    dialog.btnLater->setFocus();
+    PressKey(dialog.btnLater, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(project.OutputPath().isEmpty());
+    EXPECT_TRUE(prompts.messages.isEmpty());
+}
+
 TEST_F(PublishDialogTest, HintLabelOpensTheHelpTopicOfTheKind)
 {
     WriteTestFile(ProgramDir() + "lumivue.chm", "ITSF");

@@ -4,14 +4,26 @@
 #include "ShellFixture.h"
 #include "ShockwaveEx.h"
 #include "UPhotoList.h"
+#include "platform/Desktop.h"
 #include "platform/QuickFlashPlayer.h"
 #include "platform/WindowMessages.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QQuickItem>
+#include <QTest>
 
 namespace {
+
+// Records what the program asks the desktop to show.
+class TShownFiles final : public TDesktop {
+public:
+    bool OpenUrl(const QUrl &) override { return true; }
+    void ShowInFileManager(const QString &path) override { shown << path; }
+    bool StartProgram(const QString &, const QStringList &) override { return false; }
+    QString FindProgram(const QStringList &) override { return {}; }
+    QStringList shown;
+};
 
 template <typename Done>
 bool waitFor(Done done)
@@ -205,4 +217,103 @@ TEST_F(EditorMovieTest, ADoubleClickedPhotoIsEditedByItsPosition)
         QCoreApplication::sendEvent(surface, &event);
     }
     ASSERT_TRUE(waitFor([&] { return features->calls.contains(QStringLiteral("EditPhoto 2")); }));
+}
+
+TEST_F(EditorMovieTest, PhotoGridAndPagesWorkFromTheKeyboard)
+{
+    TFrmmain &main = OpenMovieWindow({});
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NE(Movie(), nullptr);
+    prompts.files = {{MakePicture(QStringLiteral("a.png")), MakePicture(QStringLiteral("b.png")),
+                      MakePicture(QStringLiteral("c.png"))}};
+    MovieAction("send", {QStringLiteral("AddPhoto"), QVariantList()});
+    ASSERT_TRUE(waitFor([&] { return Movie()->property("photoCount").toInt() == 3 && !main.Importing(); }));
+
+    QWidget *surface = main.FlashControl()->Widget();
+    surface->setFocus();
+    const auto key = [&](Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(surface, code, modifiers);
+        QCoreApplication::processEvents();
+    };
+    const auto selected = [&] {
+        QVariant ids;
+        QMetaObject::invokeMethod(Movie(), "selectedIds", Q_RETURN_ARG(QVariant, ids));
+        return ids.toList().size();
+    };
+    key(Qt::Key_Right); // the first arrow selects the first photo
+    key(Qt::Key_Right);
+    EXPECT_EQ(Movie()->property("lastSelected").toInt(), 1);
+    EXPECT_EQ(selected(), 1);
+    key(Qt::Key_End);
+    EXPECT_EQ(Movie()->property("lastSelected").toInt(), 2);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return features->calls.contains(QStringLiteral("EditDescription 2")); }));
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected(), 3);
+    key(Qt::Key_Delete);
+    ASSERT_TRUE(waitFor([&] { return main.Project().Images()->Count() == 0; }));
+    EXPECT_EQ(Movie()->property("photoCount").toInt(), 0);
+    // Ctrl+Z brings them back into the movie too.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([&] { return Movie()->property("photoCount").toInt() == 3; }));
+    EXPECT_EQ(main.Project().Images()->Count(), 3);
+
+    for (int page : {1, 2, 3, 0}) {
+        key(Qt::Key(Qt::Key_1 + page), Qt::ControlModifier);
+        EXPECT_EQ(Movie()->property("mainIndex").toInt(), page);
+    }
+}
+
+TEST_F(EditorMovieTest, PagesShowTheProjectsTemplateMusicOutputAndRecentProjects)
+{
+    TFrmmain &main = OpenMovieWindow({});
+    ASSERT_NE(Movie(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return Movie()->property("templateCount").toInt() == 1; }));
+    TProjItem &project = main.Project();
+    project.Template()->SetTemplateID(7);
+    project.Template()->SetUseFill(true);
+    auto song = std::make_unique<TAudio>();
+    song->SetFileName(QStringLiteral("/music/harbour & gulls.mp3"));
+    song->SetBeginTime(10);
+    song->SetEndTime(70);
+    song->SetLength(200);
+    song->SetbFadeIn(true);
+    project.Audios()->Add(std::move(song));
+    const QString output = TestDir() + QStringLiteral("out/trip.swf");
+    WriteTestFile(output, "FWS");
+    project.SetOutputPath(output);
+    main.ShowProjectInfo();
+
+    // The project's template is highlighted without being chosen again.
+    EXPECT_EQ(Movie()->property("selectedTemplate").toInt(), 0);
+    EXPECT_FALSE(main.TemplateSelected());
+    EXPECT_EQ(Movie()->property("templateInfo").toMap().value(QStringLiteral("usefill")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(Movie()->property("musicCount").toInt(), 1);
+    EXPECT_EQ(Movie()->property("musicTotal").toString(), QStringLiteral("00:01:00"));
+    EXPECT_EQ(Movie()->property("lastOutput").toString(), output);
+    EXPECT_TRUE(Movie()->property("outputExists").toBool());
+
+    // The music page names the file, unescaped.
+    Movie()->setProperty("mainIndex", 2);
+    const auto *list = Movie()->findChild<QQuickItem *>(QStringLiteral("musicList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->property("count").toInt(), 1);
+    QVariant name;
+    QMetaObject::invokeMethod(Movie(), "unescapeXml", Q_RETURN_ARG(QVariant, name),
+                              Q_ARG(QVariant, QStringLiteral("harbour &amp; gulls.mp3")));
+    EXPECT_EQ(name.toString(), QStringLiteral("harbour & gulls.mp3"));
+
+    // Recent projects reach the Open side's list; the publish page's button shows the output.
+    const QString saved = TestDir() + QStringLiteral("trip.vlpj");
+    WriteTestFile(saved, "<Plexo/>");
+    main.SetProjectFileName(saved);
+    EXPECT_EQ(Movie()->property("recentCount").toInt(), 1);
+    TShownFiles desktop;
+    SetDesktop(&desktop);
+    MovieAction("send", {QStringLiteral("OpenOutput"), QVariantList()});
+    ASSERT_TRUE(waitFor([&] { return !desktop.shown.isEmpty(); }));
+    EXPECT_EQ(desktop.shown, QStringList{output});
+    SetDesktop(nullptr);
 }

@@ -1,8 +1,11 @@
-// Takes the README's screenshot: starts the main window with the real editor UI, answers the
+// Takes the README's screenshots: starts the main window with the real editor UI, answers the
 // photo dialog with the pictures named on the command line, clicks "Add Photos" in the movie and
-// grabs the screen. Run it on an X server (xvfb-run) with LUMIVUE_HOME naming a program folder:
-//   PictavoMainWindowShot [--template N] out.png photo1.jpg photo2.jpg ...
-// With --template the shot shows the template page with template N of the list chosen.
+// grabs the screen. Run it on an X server (xvfb-run, with a window manager) with LUMIVUE_HOME
+// naming a program folder:
+//   PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] out.png photo...
+// --template: the template page with template N of the list chosen; --page: page N (0 photos,
+// 1 templates, 2 music, 3 publish); --music: three music files in the project; --drop: files
+// dragged over the window; --recent: the recent projects list open.
 
 #include "ChosenPhotos.h"
 #include "ShockwaveEx.h"
@@ -13,6 +16,13 @@
 #include "platform/Prompts.h"
 #include "platform/QuickFlashPlayer.h"
 
+#include "UUserSettings.h"
+#include "project/UDataDef.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -26,12 +36,25 @@ int main(int argc, char **argv)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QStringList arguments = app.arguments().mid(1);
     int chosenTemplate = -1;
-    if (arguments.value(0) == QLatin1String("--template")) {
-        chosenTemplate = arguments.value(1).toInt();
-        arguments.remove(0, 2);
+    int page = -1;
+    bool music = false, drop = false, recent = false;
+    while (arguments.value(0).startsWith(QLatin1String("--"))) {
+        const QString option = arguments.takeFirst();
+        if (option == QLatin1String("--template"))
+            chosenTemplate = arguments.takeFirst().toInt();
+        else if (option == QLatin1String("--page"))
+            page = arguments.takeFirst().toInt();
+        else if (option == QLatin1String("--music"))
+            music = true;
+        else if (option == QLatin1String("--drop"))
+            drop = true;
+        else if (option == QLatin1String("--recent"))
+            recent = true;
+        else
+            arguments.clear(); // an unknown option: the usage below
     }
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: PictavoMainWindowShot [--template N] out.png photo...\n");
+        std::fprintf(stderr, "usage: PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] out.png photo...\n");
         return 2;
     }
     TChosenPhotos prompts(arguments.mid(1));
@@ -54,6 +77,48 @@ int main(int argc, char **argv)
         QMetaObject::invokeMethod(player.RootItem(), "chooseTemplate", Q_ARG(QVariant, chosenTemplate));
         player.RootItem()->setProperty("mainIndex", 1);
         Settle(1500);
+    }
+    if (music) {
+        const struct { const char *file; int begin, end, length; bool in, out; } songs[] = {
+            {"/home/anna/Music/Morning harbour.mp3", 0, 214, 214, true, true},
+            {"/home/anna/Music/Gulls and tide.ogg", 32, 141, 187, true, false},
+            {"/home/anna/Music/Evening lights.wav", 0, 95, 95, false, true}};
+        for (const auto &song : songs) {
+            auto audio = std::make_unique<TAudio>();
+            audio->SetFileName(QString::fromUtf8(song.file));
+            audio->SetBeginTime(song.begin);
+            audio->SetEndTime(song.end);
+            audio->SetLength(song.length);
+            audio->SetbFadeIn(song.in);
+            audio->SetFadeOut(song.out);
+            window.Project().Audios()->Add(std::move(audio));
+        }
+        window.Project().SetOutputPath(QDir::homePath() + QStringLiteral("/Galleries/Trip 2026.swf"));
+        window.ShowProjectInfo();
+    }
+    if (page >= 0) {
+        player.RootItem()->setProperty("mainIndex", page);
+        Settle(1000);
+    }
+    if (recent) {
+        for (const char *name : {"Summer at the lake", "Grandma's 80th", "Trip 2026"}) {
+            const QString file = QDir::homePath() + QStringLiteral("/Galleries/%1.vlpj").arg(QString::fromUtf8(name));
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QFile(file).open(QIODevice::WriteOnly);
+            TUserSettings::AddRecentProject(file);
+        }
+        TUserSettings::AddRecentProject(QDir::homePath() + QStringLiteral("/Old/Moved away.vlpj"));
+        window.ShowRecentProjects();
+        if (QQuickItem *menu = player.RootItem()->findChild<QQuickItem *>(QStringLiteral("recentMenu")))
+            menu->setVisible(true);
+        Settle(800);
+    }
+    QMimeData dragged;
+    if (drop) {
+        dragged.setUrls({QUrl::fromLocalFile(arguments[1]), QUrl::fromLocalFile(QFileInfo(arguments[1]).absolutePath())});
+        QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(player.Widget(), &enter);
+        Settle(800);
     }
 
     const QPixmap screen = window.screen()->grabWindow(0);

@@ -4,7 +4,9 @@
 #include "UPhotoList.h"
 #include "project/UPublicFunction.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QProgressBar>
 
 namespace {
@@ -40,6 +42,23 @@ QColor shade(int i)
 
 class PhotoListTest : public ShellTest {
 protected:
+    // Runs an import to its end; the "AddPhoto" invoke texts of its batches.
+    QStringList RunImport(TProjItem &project, const QStringList &files)
+    {
+        TPhotoImport import(project, files);
+        QStringList batches;
+        bool finished = false;
+        QObject::connect(&import, &TPhotoImport::photosAdded, [&](const QString &text) { batches << text; });
+        QObject::connect(&import, &TPhotoImport::finished, [&] { finished = true; });
+        import.Start();
+        QElapsedTimer timer;
+        timer.start();
+        while (!finished && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(finished);
+        return batches;
+    }
+
     QStringList MakePictures(int count, const QString &folder = QStringLiteral("in"))
     {
         QStringList files;
@@ -54,10 +73,7 @@ TEST_F(PhotoListTest, ImportingThreeGivesThePhotosXmlAndPreviewImages)
     TProjItem project;
     ResetObjectIds();
     const QStringList files = MakePictures(3);
-    QProgressBar bar;
-    ShowCounter counter;
-    bar.installEventFilter(&counter);
-    const QString invoke = ImportPhotos(project, files, &bar);
+    const QStringList batches = RunImport(project, files);
 
     QString elements;
     for (int i = 0; i < 3; ++i) {
@@ -72,10 +88,18 @@ TEST_F(PhotoListTest, ImportingThreeGivesThePhotosXmlAndPreviewImages)
         EXPECT_EQ(QImage(PreviewImagePath(i + 1)).size(), QSize(640, 480));
         EXPECT_TRUE(near(colourOf(PreviewImagePath(i + 1)), shade(i)));
     }
-    EXPECT_EQ(invoke, MakeInvokeText(QStringLiteral("AddPhoto"),
-                                     {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <photos>") +
-                                      elements + QStringLiteral("</photos>")}));
-    EXPECT_EQ(counter.shown, 0);
+    // Each batch is a photos XML of its own; together they hold every photo in order.
+    const QString head = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <photos>");
+    QString joined;
+    for (const QString &batch : batches) {
+        const auto call = ParseInvokeText(batch);
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->function, QStringLiteral("AddPhoto"));
+        const QString xml = call->arguments.value(0);
+        ASSERT_TRUE(xml.startsWith(head) && xml.endsWith(QStringLiteral("</photos>"))) << xml.toStdString();
+        joined += xml.mid(head.size(), xml.size() - head.size() - 9);
+    }
+    EXPECT_EQ(joined, elements);
     EXPECT_FALSE(QFileInfo::exists(PreviewImagePath(4)));
 }
 
@@ -102,7 +126,7 @@ TEST_F(PhotoListTest, ImportNamesFollowTheOrderAlsoAfterAFailedThumbnail)
     WriteTestFile(broken, "not a picture");
     const QStringList files{MakePicture(QStringLiteral("w/a.png")), broken,
                             MakePicture(QStringLiteral("y/a.png")), MakePicture(QStringLiteral("z/a.jpg"))};
-    ImportPhotos(project, files, nullptr);
+    RunImport(project, files);
     ASSERT_EQ(project.Images()->Count(), 4);
     EXPECT_EQ(project.Images()->Items(0)->ThumbFile(), WorkFolder() + QStringLiteral("a_thumb.jpeg"));
     EXPECT_EQ(project.Images()->Items(1)->ThumbFile(), broken);
@@ -125,8 +149,7 @@ TEST_F(PhotoListTest, ImportStopsAtTheLimitAndShowsTheLimitMessage)
     main.ProgressBar()->installEventFilter(&counter);
     Command(QStringLiteral("AddPhoto"));
     EXPECT_EQ(main.Project().Images()->Count(), 500);
-    ASSERT_EQ(control->calls.size(), 1);
-    EXPECT_EQ(control->calls[0].count(QStringLiteral("<photo>")), 10);
+    EXPECT_EQ(control->calls.join(QString()).count(QStringLiteral("<photo>")), 10);
     EXPECT_EQ(prompts.messages, QStringList({LangText(QStringLiteral("msg_max_photo"))}));
     EXPECT_EQ(counter.shown, 1);
     EXPECT_FALSE(main.ProgressBar()->isVisibleTo(&main));
@@ -145,7 +168,7 @@ TEST_F(PhotoListTest, PicturesFromThePreviewFolderLeaveThePreviewImagesAlone)
     WriteTestFile(PreviewImagePath(1), "default");
     const QString sample = PreviewImagesFolder() + QStringLiteral("sample.png");
     QImage(100, 80, QImage::Format_RGB32).save(sample);
-    ImportPhotos(project, {sample}, nullptr);
+    RunImport(project, {sample});
     EXPECT_EQ(project.Images()->Count(), 1);
     EXPECT_EQ(ReadTestFile(PreviewImagePath(1)), "default");
 }
@@ -246,4 +269,39 @@ TEST_F(PhotoListTest, MissingFilesAreRemovedAndListed)
     ASSERT_EQ(project.Images()->Count(), 1);
     EXPECT_EQ(project.Images()->Items(0)->SrcFile(), kept);
     EXPECT_EQ(project.Audios()->Count(), 0);
+}
+
+TEST_F(PhotoListTest, ImportFillsTheGridWhileTheWindowKeepsRunning)
+{
+    TFrmmain &main = OpenWindow();
+    main.show();
+    QStringList files;
+    for (int i = 0; i < 40; ++i)
+        files << MakePicture(QStringLiteral("big/p%1.jpg").arg(i), 1600, 1200, shade(i));
+    prompts.files = {files};
+    control->InjectCommand(QStringLiteral("AddPhoto"));
+    QCoreApplication::sendPostedEvents(&main);
+    // The command has returned; the thumbnails are still being made.
+    ASSERT_TRUE(main.Importing());
+    EXPECT_EQ(main.Project().Images()->Count(), 0);
+    EXPECT_TRUE(main.ProgressBar()->isVisibleTo(&main));
+
+    QList<int> seen; // the photo count each time a timer fired during the import
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] { seen << main.Project().Images()->Count(); });
+    tick.start();
+    WaitForImport();
+    tick.stop();
+
+    ASSERT_EQ(main.Project().Images()->Count(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(main.Project().Images()->Items(i)->SrcFile(), files[i]);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int count) { return count > 0 && count < 40; }))
+        << "no timer saw a partly filled grid";
+    EXPECT_GT(control->log.count(QStringLiteral("AddPhoto")), 1);
+    EXPECT_EQ(control->calls.join(QString()).count(QStringLiteral("<photo>")), 40);
+    EXPECT_FALSE(main.ProgressBar()->isVisibleTo(&main));
+    EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("lblStatus"))->text(), QStringLiteral("40 photos added"));
+    EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("LabImageCount"))->text(), QStringLiteral("40 photos"));
 }

@@ -13,7 +13,9 @@
 #include "project/UDataDef.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -74,6 +76,10 @@ public:
     void EditDescription(TFrmmain &, int position) override { calls << QStringLiteral("EditDescription %1").arg(position); }
     void TemplateSettings(TFrmmain &) override { calls << QStringLiteral("TemplateSettings"); }
     void MusicSettings(TFrmmain &) override { calls << QStringLiteral("MusicSettings"); }
+    void AddMusicFiles(TFrmmain &, const QStringList &files) override
+    {
+        calls << QStringLiteral("AddMusicFiles ") + files.join(u',');
+    }
     void EditPhoto(TFrmmain &, int position) override { calls << QStringLiteral("EditPhoto %1").arg(position); }
     std::optional<PublishChoice> PublishSettings(TFrmmain &window, int kind) override
     {
@@ -106,6 +112,8 @@ protected:
         DeleteFolder(PublishFolder());
         QDir().mkpath(ProgramDir());
         QDir().mkpath(m_root.filePath(QStringLiteral("home")));
+        // The user's settings file (recent projects, window place) of this test alone.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_root.filePath(QStringLiteral("config")));
         WriteTestFile(ProgramDir() + QStringLiteral("language/language.xml"),
                       ReadTestFile(QStringLiteral(LUMIVUE_SOURCE_DIR "/data/language/language.xml")));
         LoadProgramLanguage();
@@ -154,11 +162,22 @@ protected:
         return *window;
     }
 
-    // Sends a command as the movie does and lets the event loop run it.
+    // Sends a command as the movie does and lets the event loop run it, with the photo import
+    // it may start.
     void Command(const QString &name, const QStringList &arguments = {})
     {
         control->InjectCommand(name, arguments);
         QCoreApplication::sendPostedEvents(window.get());
+        WaitForImport();
+    }
+
+    void WaitForImport()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (window && window->Importing() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(window && window->Importing());
     }
 
     TScriptedPrompts prompts;

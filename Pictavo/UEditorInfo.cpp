@@ -1,0 +1,56 @@
+#include "UEditorInfo.h"
+
+#include "project/UDataDef.h"
+#include "project/UPublicFunction.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString element(const QString &name, const QString &value)
+{
+    return u'<' + name + u'>' + value.toHtmlEscaped() + QStringLiteral("</") + name + u'>';
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QString MakeMusicInfoXml(const TProjItem &project)
+{
+    const TAudioList &audios = *project.Audios();
+    qint64 total = 0;
+    QString items;
+    for (int i = 0; i < audios.Count(); ++i) {
+        const TAudio &audio = *audios.Items(i);
+        total += audio.EndTime() - audio.BeginTime();
+        items += QStringLiteral("<item>") + element(QStringLiteral("name"), QFileInfo(audio.FileName()).fileName()) +
+                 element(QStringLiteral("begin"), SecondsToClock(audio.BeginTime())) +
+                 element(QStringLiteral("end"), SecondsToClock(audio.EndTime())) +
+                 element(QStringLiteral("length"), SecondsToClock(audio.Length())) +
+                 element(QStringLiteral("fadein"), flag(audio.bFadeIn())) +
+                 element(QStringLiteral("fadeout"), flag(audio.FadeOut())) + QStringLiteral("</item>");
+    }
+    return QStringLiteral("<music>") + element(QStringLiteral("loop"), flag(project.Seting()->MusicLoop())) +
+           element(QStringLiteral("total"), SecondsToClock(total)) + items + QStringLiteral("</music>");
+}
+
+QString MakePublishInfoXml(const TProjItem &project)
+{
+    const QString output = project.OutputPath();
+    return QStringLiteral("<publish>") + element(QStringLiteral("output"), output) +
+           element(QStringLiteral("exists"), flag(!output.isEmpty() && QFileInfo(output).isFile())) +
+           element(QStringLiteral("folder"), project.Seting()->OutPut()) + QStringLiteral("</publish>");
+}
+
+QString MakeRecentProjectsXml(const QStringList &paths)
+{
+    QString text = QStringLiteral("<recent>");
+    for (const QString &path : paths)
+        text += QStringLiteral("<project missing=\"%1\">").arg(flag(!QFileInfo(path).isFile())) + path.toHtmlEscaped() +
+                QStringLiteral("</project>");
+    return text + QStringLiteral("</recent>");
+}

@@ -1,0 +1,18 @@
+#pragma once
+// What the host shows in the editor UI's pages besides photos and template settings: the music
+// list, the last output of the project and the recent projects. Each is one small XML text,
+// the argument of the UI function named beside it; values are XML-escaped.
+
+#include <QString>
+#include <QStringList>
+
+class TProjItem;
+
+// "SetMusicInfo": <music><loop>1</loop><total>00:04:18</total> then per file <item> with
+// <name>, <begin>, <end>, <length> (clock texts), <fadein>, <fadeout> ("1" or "0").
+QString MakeMusicInfoXml(const TProjItem &project);
+// "SetPublishInfo": <publish><output>last output file</output><exists>1|0</exists>
+// <folder>output folder</folder></publish>.
+QString MakePublishInfoXml(const TProjItem &project);
+// "SetRecentProjects": <recent> with one <project missing="0|1">path</project> per entry.
+QString MakeRecentProjectsXml(const QStringList &paths);

@@ -1,0 +1,183 @@
+// Every dialog reads well on the dark forms: each text against what lies behind it at a contrast
+// of at least 4.5:1, computed from the widgets' palettes; ticked, unticked and disabled boxes
+// look different; message boxes take the same look with their icon; the caption dialog says
+// which photo it edits.
+
+#include "DialogFixture.h"
+#include "UAbout.h"
+#include "UMsgBox.h"
+#include "USetDesText.h"
+#include "music/UMusicSetting.h"
+#include "platform/DarkLook.h"
+#include "publish/UProcess.h"
+#include "publish/UPublish.h"
+#include "templates/UTemplateSet.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+bool isField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QComboBox *>(widget) ||
+           (qobject_cast<const QAbstractItemView *>(widget) && !qobject_cast<const QHeaderView *>(widget));
+}
+
+bool isButtonFace(const QWidget *widget)
+{
+    return qobject_cast<const QPushButton *>(widget) || qobject_cast<const QHeaderView *>(widget);
+}
+
+// The text colour and the colour behind the text, as the widget's palette gives them.
+std::pair<QColor, QColor> colours(const QWidget *widget)
+{
+    const QPalette &palette = widget->palette();
+    if (isField(widget))
+        return {palette.color(QPalette::Text), palette.color(QPalette::Base)};
+    if (isButtonFace(widget))
+        return {palette.color(QPalette::ButtonText), palette.color(QPalette::Button)};
+    for (const QWidget *under = widget; under; under = under->parentWidget()) {
+        if (under->autoFillBackground() || under->isWindow())
+            return {palette.color(widget->foregroundRole()), under->palette().color(under->backgroundRole())};
+    }
+    return {};
+}
+
+bool showsText(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return !label->text().isEmpty();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return !button->text().isEmpty();
+    if (const auto *group = qobject_cast<const QGroupBox *>(widget))
+        return !group->title().isEmpty();
+    return isField(widget) || qobject_cast<const QHeaderView *>(widget);
+}
+
+bool inTitleBar(const QWidget *widget)
+{
+    for (const QWidget *at = widget; at; at = at->parentWidget()) {
+        if (at->objectName() == QLatin1String("TopPanel"))
+            return true;
+    }
+    return false;
+}
+
+// Every visible, enabled text of `form` reads at 4.5:1 or more.
+void ExpectReadable(QWidget &form)
+{
+    form.ensurePolished();
+    int checked = 0;
+    for (QWidget *widget : form.findChildren<QWidget *>()) {
+        widget->ensurePolished();
+        if (!widget->isVisibleTo(&form) || !widget->isEnabled() || !showsText(widget) || inTitleBar(widget))
+            continue;
+        const auto [text, back] = colours(widget);
+        EXPECT_GE(ContrastRatio(text, back), 4.5)
+            << form.objectName().toStdString() << ": " << widget->metaObject()->className() << " "
+            << widget->objectName().toStdString() << " " << text.name().toStdString() << " on "
+            << back.name().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << form.objectName().toStdString();
+}
+
+} // namespace
+
+class DialogLookTest : public DialogTest {};
+
+TEST_F(DialogLookTest, ContrastRatioFollowsTheGuidelines)
+{
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(119, 119, 119), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(ContrastRatio(QColor(48, 48, 48), QColor(48, 48, 48)), 1.0, 1e-9);
+}
+
+TEST_F(DialogLookTest, EveryDialogReadsWellOnTheDarkForm)
+{
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    TProjItem project;
+    AddPhoto(project, MakePicture(QStringLiteral("a.png")));
+    TFrmSetDecText caption(&mainWindow);
+    caption.setObjectName(QStringLiteral("caption"));
+    ExpectReadable(caption);
+    TFrmMsgBox missing(&mainWindow);
+    missing.lblCode->setText(MissingFilesText(QStringLiteral("trip.vlpj")));
+    missing.filelist->addItem(QStringLiteral("/photos/b.jpg"));
+    ExpectReadable(missing);
+    TFrmAbout about(&mainWindow);
+    ExpectReadable(about);
+    TFrmPublish publish(&mainWindow, project, 0, TestDir());
+    ExpectReadable(publish);
+    TFrmTemplateSet templates(&mainWindow, project);
+    ExpectReadable(templates);
+    TFrmMusicSet music(&mainWindow, project);
+    ExpectReadable(music);
+    TFrmProcess progress(&mainWindow, project, 0);
+    ExpectReadable(progress);
+}
+
+TEST_F(DialogLookTest, TickedUntickedAndDisabledBoxesLookDifferent)
+{
+    TFrmSetDecText form(&mainWindow);
+    QList<QImage> looks;
+    for (const auto &[ticked, enabled] : {std::pair{false, true}, {true, true}, {false, false}, {true, false}}) {
+        QCheckBox box(QStringLiteral("Box"), &form);
+        box.setChecked(ticked);
+        box.setEnabled(enabled);
+        box.resize(80, 20);
+        box.ensurePolished();
+        looks << box.grab().toImage();
+    }
+    for (int i = 0; i < looks.size(); ++i) {
+        for (int j = i + 1; j < looks.size(); ++j)
+            EXPECT_NE(looks[i], looks[j]) << i << " and " << j << " look alike";
+    }
+}
+
+TEST_F(DialogLookTest, MessageBoxesTakeTheDarkLookWithTheirIcon)
+{
+    SetPrompts(nullptr); // the real message box
+    bool seen = false;
+    WhenShown<QMessageBox>([&](QMessageBox &box) {
+        seen = true;
+        EXPECT_EQ(box.palette().color(QPalette::Window), QColor(48, 48, 48));
+        EXPECT_FALSE(box.iconPixmap().isNull());
+        box.setObjectName(QStringLiteral("message"));
+        ExpectReadable(box);
+        box.accept();
+    });
+    ShowMessage(&mainWindow, QStringLiteral("Something to read"), PromptIcon::Warning);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(DialogLookTest, CaptionDialogSaysWhichPhotoItEdits)
+{
+    TProjItem project;
+    AddPhoto(project, TestDir() + QStringLiteral("a.png"));
+    AddPhoto(project, TestDir() + QStringLiteral("harbour.jpg"));
+    QString said;
+    WhenShown<TFrmSetDecText>([&](TFrmSetDecText &dialog) {
+        said = dialog.lblPhoto->text();
+        // Tab leaves the description; Ctrl+Tab types a tab into it.
+        dialog.MemText->setFocus();
+        QKeyEvent controlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QCoreApplication::sendEvent(dialog.MemText, &controlTab);
+        EXPECT_EQ(dialog.MemText->toPlainText(), QStringLiteral("\t"));
+        EXPECT_TRUE(dialog.MemText->tabChangesFocus());
+        dialog.reject();
+    });
+    EditPhotoDescription(&mainWindow, project, 1);
+    EXPECT_EQ(said, QStringLiteral("Photo 2 of 2: harbour.jpg"));
+}
