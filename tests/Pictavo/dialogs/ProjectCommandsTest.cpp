@@ -146,9 +146,9 @@ TEST_F(ProjectCommandsTest, OpenRemovesAndListsMissingFilesAndRestoresEditedCopi
     EXPECT_EQ(window->ProjectFileName(), path);
     EXPECT_EQ(ReadTestFile(editedCopy), "edited c");
     EXPECT_EQ(ReadTestFile(EditScriptPath(editedCopy)), "<ImageProcess/>");
-    EXPECT_EQ(control->log.mid(0, 3), QStringList({"ClearAllImage", "AddPhoto", "ChangMainIndex"}));
-    // The pages are told the project's template, music and last output.
-    EXPECT_EQ(control->log.mid(3), QStringList({"SetTemplateInfo", "SelectTemplate", "SetMusicInfo", "SetPublishInfo"}));
+    // The project joins the recent ones; the pages are told its template, music and last output.
+    EXPECT_EQ(control->log, QStringList({"ClearAllImage", "SetRecentProjects", "AddPhoto", "ChangMainIndex",
+                                         "SetTemplateInfo", "SelectTemplate", "SetMusicInfo", "SetPublishInfo"}));
 }
 
 TEST_F(ProjectCommandsTest, LocatedFilesKeepTheirTextsAndFilesThatMovedTogetherAreFoundTogether)
