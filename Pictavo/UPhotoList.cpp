@@ -330,7 +330,7 @@ void RewritePreviewImages(const TProjItem &project, int from)
     const int filled = std::min(project.Images()->Count(), PreviewImageCount);
     for (int k = std::max(0, from); k < filled; ++k) {
         const TImageObj *photo = project.Images()->Items(k);
-        writePreview(photo->ISEdit() ? photo->EditFile() : photo->SrcFile(), k + 1);
+        WritePreviewImage(photo->ISEdit() ? photo->EditFile() : photo->SrcFile(), k + 1);
     }
 }
 
