@@ -354,25 +354,26 @@ void TFrmmain::BuildShortcuts()
 
 void TFrmmain::Undo()
 {
-    if (!m_undo.canUndo()) {
-        ShowStatus(QStringLiteral("Nothing to undo"));
-        return;
-    }
-    const QString text = m_undo.undoText();
-    m_undo.undo();
-    ShowStatus(QStringLiteral("Undone: ") + text);
-    RefreshTitle();
+    StepHistory(true);
 }
 
 void TFrmmain::Redo()
 {
-    if (!m_undo.canRedo()) {
-        ShowStatus(QStringLiteral("Nothing to redo"));
+    StepHistory(false);
+}
+
+void TFrmmain::StepHistory(bool back)
+{
+    if (back ? !m_undo.canUndo() : !m_undo.canRedo()) {
+        ShowStatus(back ? QStringLiteral("Nothing to undo") : QStringLiteral("Nothing to redo"));
         return;
     }
-    const QString text = m_undo.redoText();
-    m_undo.redo();
-    ShowStatus(QStringLiteral("Redone: ") + text);
+    const QString text = back ? m_undo.undoText() : m_undo.redoText();
+    if (back)
+        m_undo.undo();
+    else
+        m_undo.redo();
+    ShowStatus((back ? QStringLiteral("Undone: ") : QStringLiteral("Redone: ")) + text);
     RefreshTitle();
 }
 

@@ -121,6 +121,8 @@ private:
     void BuildShortcuts();
     // Runs an editor UI command from the event loop, as if the movie had sent it.
     void PostCommand(const QString &name);
+    // One step back (undo) or forward (redo) in the photo list's history, told in the status bar.
+    void StepHistory(bool back);
     void LayoutTitleButtons();
     void ApplyProjectDefaults();
     void CreateFlashControl(const FlashControlFactory &makeControl);

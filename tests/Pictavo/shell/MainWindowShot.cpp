@@ -72,7 +72,10 @@ int main(int argc, char **argv)
         return 1;
     }
     Click(player.Widget(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)));
-    Settle(2500);
+    Settle(500);
+    while (window.Importing())
+        Settle(100);
+    Settle(1500);
     if (chosenTemplate >= 0) {
         QMetaObject::invokeMethod(player.RootItem(), "chooseTemplate", Q_ARG(QVariant, chosenTemplate));
         player.RootItem()->setProperty("mainIndex", 1);
