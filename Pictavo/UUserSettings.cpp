@@ -1,5 +1,7 @@
 #include "UUserSettings.h"
 
+#include "platform/FileLocations.h"
+
 #include <QFileInfo>
 #include <QSettings>
 #include <memory>
@@ -8,8 +10,7 @@ namespace {
 
 std::unique_ptr<QSettings> settings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vexasoft"),
-                                       QStringLiteral("Lumivue"));
+    return std::make_unique<QSettings>(UserSettingsFile(), QSettings::IniFormat);
 }
 
 const QString RecentKey = QStringLiteral("RecentProjects");

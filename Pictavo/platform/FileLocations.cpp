@@ -239,6 +239,11 @@ QString RecentFoldersFile()
     return UserDataFolder() + QStringLiteral("TempData.dat");
 }
 
+QString UserSettingsFile()
+{
+    return UserDataFolder() + QStringLiteral("settings.ini");
+}
+
 QString PreviewImagesFolder()
 {
     return withTrailingSlash(ResolvePathIgnoringCase(UserDataFolder(), QStringLiteral("Images")));

@@ -31,6 +31,9 @@ QString ResolvePathIgnoringCase(const QString &base, const QString &relative);
 QString UserDataFolder();
 // The recent-folders file, TempData.dat of the user's data folder.
 QString RecentFoldersFile();
+// The user's settings (recent projects, the main window's place), settings.ini of the user's
+// data folder.
+QString UserSettingsFile();
 // The folder of the twelve preview pictures, Images/ of the user's data folder (trailing "/").
 QString PreviewImagesFolder();
 // Preview picture `number` (1 to 12): testPic<number>.jpeg of the preview folder.

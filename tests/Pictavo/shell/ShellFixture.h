@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <deque>
 #include <gtest/gtest.h>
@@ -112,8 +111,6 @@ protected:
         DeleteFolder(PublishFolder());
         QDir().mkpath(ProgramDir());
         QDir().mkpath(m_root.filePath(QStringLiteral("home")));
-        // The user's settings file (recent projects, window place) of this test alone.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_root.filePath(QStringLiteral("config")));
         WriteTestFile(ProgramDir() + QStringLiteral("language/language.xml"),
                       ReadTestFile(QStringLiteral(LUMIVUE_SOURCE_DIR "/data/language/language.xml")));
         LoadProgramLanguage();
