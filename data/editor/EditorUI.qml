@@ -430,6 +430,34 @@ Rectangle {
         MouseArea { id: entryArea; anchors.fill: parent; anchors.margins: -4; hoverEnabled: true; onClicked: movie.send(entry.command, []) }
     }
 
+    // One output of the publish page: what it is for, what it writes, and its button.
+    component PublishCard: Rectangle {
+        id: card
+        property string title
+        property string use
+        property string writes
+        property string command
+        property alias buttonName: cardButton.objectName
+        width: (parent.width - 2 * 12) / 3; height: 128
+        radius: 6
+        color: "#3a3a3d"
+        border.color: "#505055"
+        Column {
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+            spacing: 4
+            Text { text: card.title; color: "#ffffff"; font.pixelSize: 15; font.bold: true }
+            Text { width: parent.width; text: card.use; color: "#e0e0e0"; font.pixelSize: 12; wrapMode: Text.WordWrap }
+            Text { width: parent.width; text: card.writes; color: "#c8c8c8"; font.pixelSize: 12; wrapMode: Text.WordWrap }
+        }
+        Button {
+            id: cardButton
+            anchors { right: parent.right; bottom: parent.bottom; margins: 10 }
+            text: card.command === "PreViewFlash" ? "Preview" : "Publish"
+            accent: card.command === "PreViewFlash"
+            onClicked: movie.send(card.command, [])
+        }
+    }
+
     // One of the twelve preview pictures, framed when the template settings ask for it.
     component PreviewPicture: Rectangle {
         property int number
@@ -956,38 +984,13 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: publishTitle.bottom; margins: 16 }
                 columns: 3
                 spacing: 12
-                readonly property real cardWidth: (width - 2 * spacing) / 3
-                Repeater {
-                    model: [
-                        { title: "Flash Movie", use: "A movie to put on your web site or keep.", writes: "Writes one .swf file.", command: "BuildSWF" },
-                        { title: "Program", use: "Plays on a computer with nothing else installed.", writes: "Writes one program file.", command: "BuildEXE" },
-                        { title: "Web Page", use: "Opens in a browser; upload both files to share.", writes: "Writes an .html page and its .swf movie.", command: "BuildHTML" },
-                        { title: "Screen Saver", use: "Your photos while the computer rests.", writes: "Writes and installs a .scr screen saver.", command: "BuildSRC" },
-                        { title: "E-mail", use: "Sends the gallery to friends.", writes: "Writes a .swf and opens a new message with it.", command: "BuildEmail" },
-                        { title: "Web Gallery", use: "A gallery page that plays in any browser, offline too.", writes: "Writes a folder with the page, its player and the photos.", command: "BuildWeb" },
-                        { title: "Preview", use: "Plays the gallery here before you publish.", writes: "Writes nothing you keep.", command: "PreViewFlash" }
-                    ]
-                    Rectangle {
-                        width: publishCards.cardWidth; height: 128
-                        radius: 6
-                        color: "#3a3a3d"
-                        border.color: "#505055"
-                        Column {
-                            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
-                            spacing: 4
-                            Text { text: modelData.title; color: "#ffffff"; font.pixelSize: 15; font.bold: true }
-                            Text { width: parent.width; text: modelData.use; color: "#e0e0e0"; font.pixelSize: 12; wrapMode: Text.WordWrap }
-                            Text { width: parent.width; text: modelData.writes; color: "#c8c8c8"; font.pixelSize: 12; wrapMode: Text.WordWrap }
-                        }
-                        Button {
-                            objectName: modelData.command === "BuildWeb" ? "buildWeb" : ""
-                            anchors { right: parent.right; bottom: parent.bottom; margins: 10 }
-                            text: modelData.command === "PreViewFlash" ? "Preview" : "Publish"
-                            accent: modelData.command === "PreViewFlash"
-                            onClicked: movie.send(modelData.command, [])
-                        }
-                    }
-                }
+                PublishCard { title: "Web Gallery"; use: "A gallery page that plays in any browser, offline too."; writes: "Writes a folder with the page, its player and the photos."; command: "BuildWeb"; buttonName: "buildWeb" }
+                PublishCard { title: "Flash Movie"; use: "A movie to put on your web site or keep."; writes: "Writes one .swf file."; command: "BuildSWF" }
+                PublishCard { title: "Program"; use: "Plays on a computer with nothing else installed."; writes: "Writes one program file."; command: "BuildEXE" }
+                PublishCard { title: "Web Page"; use: "Opens in a browser; upload both files to share."; writes: "Writes an .html page and its .swf movie."; command: "BuildHTML" }
+                PublishCard { title: "Screen Saver"; use: "Your photos while the computer rests."; writes: "Writes and installs a .scr screen saver."; command: "BuildSRC" }
+                PublishCard { title: "E-mail"; use: "Sends the gallery to friends."; writes: "Writes a .swf and opens a new message with it."; command: "BuildEmail" }
+                PublishCard { title: "Preview"; use: "Plays the gallery here before you publish."; writes: "Writes nothing you keep."; command: "PreViewFlash" }
             }
             Row {
                 anchors { left: publishCards.left; top: publishCards.bottom; topMargin: 18 }

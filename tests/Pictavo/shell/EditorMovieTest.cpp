@@ -174,7 +174,8 @@ TEST_F(EditorMovieTest, ThePublishPagesWebGalleryChoiceSendsBuildWeb)
     Movie()->setProperty("mainIndex", 3);
     auto *button = Movie()->findChild<QQuickItem *>(QStringLiteral("buildWeb"));
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(waitFor([&] { return button->isVisible() && button->width() > 0; }));
+    // The page lays its cards out when it is next drawn.
+    ASSERT_TRUE(waitFor([&] { return button->isVisible() && button->width() > 0 && button->parentItem()->width() > 100; }));
     const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
     QWidget *surface = main.FlashControl()->Widget();
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
