@@ -153,8 +153,6 @@ bool MediaDecoder::OpenAudio(int index)
         return false;
     if (!(audioFrame_ = av_frame_alloc()))
         return false;
-    const AVCodecContext *c = audio_.codec;
-    audioBytesPerSecond_ = c->ch_layout.nb_channels * c->sample_rate * (SampleFormatBits(c->sample_fmt) / 8);
     return DetermineAudioDuration();
 }
 

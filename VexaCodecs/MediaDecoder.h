@@ -143,7 +143,6 @@ private:
     int64_t audioSkipUntil_ = AV_NOPTS_VALUE;
     int64_t audioTrimTicks_ = -1;
     int64_t audioDuration_ = 0;
-    int audioBytesPerSecond_ = 0;
     bool hasTarget_ = false;
     AudioTarget target_;
     SwrContext *resampler_ = nullptr;

@@ -92,6 +92,28 @@ TEST(BadInput, DamagedFilesDecodeWhatTheyHold)
     }
 }
 
+// A WAV header whose channel count times sample rate is beyond any int (found by fuzzing the mixing
+// library): the file opens or is refused, with no arithmetic overflow on the way.
+TEST(BadInput, HeaderWithAbsurdAudioFormat)
+{
+    const uint32_t rate = 704651008, dataBytes = 1600;
+    const uint16_t pcm = 1, channels = 256, blockAlign = 1, bits = 8;
+    const uint32_t chunk = 16, byteRate = 8000, riffBytes = 36 + dataBytes;
+    std::string bytes = "RIFF";
+    const auto put = [&bytes](const auto value) { bytes.append(reinterpret_cast<const char *>(&value), sizeof value); };
+    put(riffBytes);
+    bytes += "WAVEfmt ";
+    put(chunk), put(pcm), put(channels), put(rate), put(byteRate), put(blockAlign), put(bits);
+    bytes += "data";
+    put(dataBytes);
+    bytes.append(dataBytes, char(0x80));
+    const std::filesystem::path path = ScratchFolder() / "absurd.wav";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    LogCapture::Clear();
+    LoadedFile file(path);
+    EXPECT_TRUE(file.decoder || LogCapture::Has("Vexa Codecs: failed to load media file(" + path.string() + ")"));
+}
+
 TEST(BadInput, FileChangedWhileOpen)
 {
     // The reader stops ahead of the consumer once the video queue is full, so these changes land
