@@ -56,7 +56,7 @@ QString DarkFormStyleSheet()
     // A style sheet gives the widgets it styles the application's palette, so the light text of
     // the dark forms is named here as well.
     return QStringLiteral(
-        "QLabel, QCheckBox, QRadioButton { color: rgb(230,230,230); }"
+        "QLabel, QCheckBox, QRadioButton { color: rgb(230,230,230); background: transparent; }"
         "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: rgb(165,165,165); }"
         "QGroupBox { color: rgb(230,230,230); border: 1px solid rgb(110,110,110); border-radius: 3px;"
         " margin-top: 8px; padding-top: 4px; }"
