@@ -74,8 +74,7 @@ Times RunOurs(const QStringList &photos)
             break;
     }
     times.all = clock.nsecsElapsed() / 1e9;
-    window.close();
-    return times;
+    return times; // the window goes without its close question
 }
 
 // vipsthumbnail over the same photos, the list split across one process per core.
