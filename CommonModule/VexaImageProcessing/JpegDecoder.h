@@ -1,5 +1,5 @@
 #pragma once
-// JPEG decoding straight from a memory-mapped file through libjpeg, with DCT-domain scaling
+// JPEG decoding from a file's bytes in memory through libjpeg, with DCT-domain scaling
 // and the EXIF orientation read from the APP1 segment.
 
 #include <QImage>

@@ -3,17 +3,20 @@
 // at a reduced scale where the format allows it (JPEG: 1/8 to 8/8 in the DCT). EXIF orientation
 // is applied, so callers only ever see the picture upright.
 
-#include <QFile>
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 
 #include <memory>
 
 class CJpegDecoder;
+class QBuffer;
 class QImageReader;
 
 class CPictureFile {
 public:
+    // Reads the whole file at once, so a file that changes afterwards does not matter; only a
+    // regular file is read.
     explicit CPictureFile(const QString &path);
     ~CPictureFile();
 
@@ -25,12 +28,13 @@ public:
 
     // Decodes the picture upright, as Format_RGB32 when opaque, else Format_ARGB32; no smaller
     // than atLeast (upright) on either axis unless the picture itself is. Null on failure:
-    // unreadable, corrupt or truncated data, or more than 1 GiB of pixels. Call once.
+    // unreadable, corrupt or truncated data (also rows a BMP lacks), or more than 1 GiB of
+    // pixels. Call once.
     QImage Read(QSize atLeast = QSize());
 
 private:
-    QFile m_file;
-    QByteArray m_bytes; // the file's content where it cannot be mapped
+    QByteArray m_bytes; // the file's content
+    std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<CJpegDecoder> m_jpeg;
     std::unique_ptr<QImageReader> m_reader;
     QSize m_size;
