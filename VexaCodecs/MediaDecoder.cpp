@@ -18,6 +18,7 @@ namespace {
 
 constexpr int64_t kPlausibleDifference = 1800;   // seconds
 constexpr int64_t kFlashVideoBitRate = 368000;   // assumed for Sorenson H.263 without a bit rate
+constexpr int kMaxSampleRate = 768000;
 
 double ToDouble(AVRational r)
 {
@@ -54,8 +55,15 @@ bool MediaDecoder::Open(const char16_t *path, FileFormatInfo *info)
         CodecLog("media file(%s)don't exist..", path_.c_str());
         return false;
     }
+    // A FIFO, socket or device would block the reader or never end.
+    if (!S_ISREG(st.st_mode)) {
+        CodecLog("media file(%s) is not a regular file", path_.c_str());
+        return false;
+    }
     // The whole UTF-8 path goes to FFmpeg: a path cut to a fixed length would name another file.
-    const int opened = avformat_open_input(&input_, path_.c_str(), nullptr, nullptr);
+    // A relative path starts with "./", so that a file called "pipe:0" or "http://x" stays a file.
+    const std::string url = path_.front() == '/' ? path_ : "./" + path_;
+    const int opened = avformat_open_input(&input_, url.c_str(), nullptr, nullptr);
     if (opened < 0) {
         CodecLog("Failed to open media file(%s), Error code: %d", path_.c_str(), opened);
         return false;
@@ -153,6 +161,13 @@ bool MediaDecoder::OpenAudio(int index)
         return false;
     if (!(audioFrame_ = av_frame_alloc()))
         return false;
+    const AVCodecContext *c = audio_.codec;
+    // Beyond any real recording; a damaged header's rate would make the resampler allocate and
+    // compute without end.
+    if (c->sample_rate <= 0 || c->sample_rate > kMaxSampleRate) {
+        CodecLog("audio sample rate %d is out of range", c->sample_rate);
+        return false;
+    }
     return DetermineAudioDuration();
 }
 

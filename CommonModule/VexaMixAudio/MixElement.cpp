@@ -13,6 +13,19 @@ int16_t Clamp16(int64_t v)
     return int16_t(std::clamp<int64_t>(v, -32768, 32767));
 }
 
+// `ticks` as a count of units of which there are `perSecond` in a second, saturating: a record's
+// values may be anything the host wrote.
+int64_t TicksToCount(int64_t ticks, int64_t perSecond)
+{
+    int64_t product;
+    if (!__builtin_mul_overflow(ticks, perSecond, &product))
+        return product / TicksPerSecond;
+    const int64_t seconds = ticks / TicksPerSecond;
+    if (__builtin_mul_overflow(seconds, perSecond, &product))
+        return seconds < 0 ? INT64_MIN : INT64_MAX;
+    return product;
+}
+
 } // namespace
 
 CMixElement::CMixElement() : Frame(std::make_unique<AudioFrame>()), Pending(std::make_unique<int16_t[]>(PendingSamples)) {}
@@ -64,15 +77,31 @@ void CMixElement::Prepare(int rate, int channels)
     if (!Decoder)
         return;
     VexaResample(rate, 16, channels, Decoder);
-    const int64_t perTick = int64_t(rate) * channels;
-    Total = Span() * perTick / TicksPerSecond;
-    FadeIn = Record.fadeIn * perTick / TicksPerSecond;
-    FadeOut = Record.fadeOut * perTick / TicksPerSecond;
+    const int64_t perSecond = int64_t(rate) * channels;
+    Total = TicksToCount(Span(), perSecond);
+    FadeIn = std::max<int64_t>(TicksToCount(Record.fadeIn, perSecond), 0);
+    FadeOut = std::max<int64_t>(TicksToCount(Record.fadeOut, perSecond), 0);
+}
+
+int64_t CMixElement::Span() const
+{
+    if (!Record.clipEnabled)
+        return std::max<int64_t>(Record.length, 0);
+    int64_t span = std::max<int64_t>(Record.clipLength, 0);
+    if (Record.length > 0)
+        span = std::min(span, std::max<int64_t>(Record.length - std::max<int64_t>(Record.clipStart, 0), 0));
+    return span;
+}
+
+int64_t CMixElement::End() const
+{
+    int64_t end;
+    return __builtin_add_overflow(Start(), Span(), &end) ? INT64_MAX : end;
 }
 
 void CMixElement::SeekTo(int64_t offset)
 {
-    Delivered = int64_t(Rate) * Channels * offset / TicksPerSecond;
+    Delivered = TicksToCount(offset, int64_t(Rate) * Channels);
     PendingStart = PendingCount = 0;
     if (!Decoder)
         return;

@@ -24,9 +24,12 @@ public:
     // when the file cannot be opened or has no audio stream.
     bool Load(bool byPath);
 
-    // Length on the timeline: the clip when enabled, else the whole file.
-    int64_t Span() const { return Record.clipEnabled ? Record.clipLength : Record.length; }
+    // Length on the timeline: the clip when enabled, else the whole file. A clip ends at the
+    // file's end (when its length is known), and negative values count as 0.
+    int64_t Span() const;
     int64_t Start() const { return Record.start; }
+    // Start plus span, saturating.
+    int64_t End() const;
 
     // Sets the decoder's output format and the sample counts for it.
     void Prepare(int rate, int channels);

@@ -63,8 +63,10 @@ bool MusicComponent::UpdateElement(int32_t id, const MusicElement &record)
         return false;
     MusicElement &current = (*found)->Record;
     const int64_t fileLength = current.length != 0 ? current.length : record.length;
-    if (record.clipStart + record.clipLength > fileLength || record.start < 0
-        || record.fadeIn + record.fadeOut > record.clipLength)
+    int64_t clipEnd, fades;
+    if (record.clipStart < 0 || record.clipLength < 0 || record.fadeIn < 0 || record.fadeOut < 0 || record.start < 0
+        || __builtin_add_overflow(record.clipStart, record.clipLength, &clipEnd) || clipEnd > fileLength
+        || __builtin_add_overflow(record.fadeIn, record.fadeOut, &fades) || fades > record.clipLength)
         return false;
     current.clipLength = record.clipLength;
     current.clipStart = record.clipStart;
@@ -88,7 +90,7 @@ int64_t MusicComponent::MixLengthLocked() const
         return 0;
     int64_t end = INT64_MIN, first = INT64_MAX;
     for (const auto &element : Elements) {
-        end = std::max(end, element->Start() + element->Span());
+        end = std::max(end, element->End());
         first = std::min(first, element->Start());
     }
     return BlankValidate ? end : end - first;

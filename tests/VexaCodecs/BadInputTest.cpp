@@ -3,6 +3,7 @@
 
 #include "CodecTestSupport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -34,6 +35,9 @@ TEST(BadInput, FilesThatCannotBeOpened)
     const std::filesystem::path missing = ScratchFolder() / "no such file.wav";
     const std::filesystem::path garbage = Fixture("garbage.bin");
     const std::string invalidData = "-1094995529"; // FFmpeg's "invalid data" code
+    const std::filesystem::path fifo = ScratchFolder() / "music.mp3";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); // opened, it would wait for a writer for ever
     const struct {
         std::filesystem::path path;
         std::string reason;
@@ -41,7 +45,8 @@ TEST(BadInput, FilesThatCannotBeOpened)
         {missing, "media file(" + missing.string() + ")don't exist.."},
         {empty, "Failed to open media file(" + empty.string() + "), Error code: -22"},
         {garbage, "Failed to open media file(" + garbage.string() + "), Error code: " + invalidData},
-        {ScratchFolder(), "Failed to open media file(" + ScratchFolder().string() + "), Error code: -21"},
+        {ScratchFolder(), "media file(" + ScratchFolder().string() + ") is not a regular file"},
+        {fifo, "media file(" + fifo.string() + ") is not a regular file"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -56,6 +61,30 @@ TEST(BadInput, FilesThatCannotBeOpened)
     LogCapture::Clear();
     EXPECT_EQ(VexaLoadMediaFile(nullptr, nullptr), nullptr);
     EXPECT_TRUE(LogCapture::Has("Vexa Codecs: media file()don't exist.."));
+}
+
+// A 192-byte WAV whose header claims 1.7 GHz: refused at once instead of resampled from there.
+TEST(BadInput, AbsurdSampleRateIsRefused)
+{
+    std::string wav = "RIFF";
+    const auto put = [&wav](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav += char(value >> (8 * i));
+    };
+    put(184, 4);
+    wav += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(1700000000, 4), put(3400000000u, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(148, 4);
+    wav += std::string(148, '\x11');
+    ASSERT_EQ(wav.size(), 192u);
+    const std::filesystem::path path = ScratchFolder() / "fast.wav";
+    std::ofstream(path, std::ios::binary) << wav;
+    LogCapture::Clear();
+    FileFormatInfo *info = VexaMallocFileFormatInfo(nullptr);
+    EXPECT_EQ(VexaLoadMediaFile(Wide(path).c_str(), info), nullptr);
+    VexaFreeFileFormatInfo(info);
+    EXPECT_TRUE(LogCapture::Has("Vexa Codecs: audio sample rate 1700000000 is out of range"));
 }
 
 TEST(BadInput, LongAndNonAsciiPathsOpenTheirOwnFile)

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +23,15 @@ std::u16string g_widePath;
 std::unique_ptr<AudioFrame> g_frame;
 
 void IgnoreLog(const char16_t *) {}
+
+// `seconds` × `ticksPerSecond`, saturating: a damaged file may claim any duration.
+int64_t Ticks(int64_t seconds, int64_t ticksPerSecond)
+{
+    int64_t ticks;
+    if (__builtin_mul_overflow(seconds, ticksPerSecond, &ticks))
+        return seconds < 0 ? INT64_MIN : INT64_MAX;
+    return ticks;
+}
 
 void Decode(MediaDecoder *decoder, int blocks)
 {
@@ -82,11 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         VexaResizeVideoSize(&width, &height, decoder);
         DecodePictures(decoder, 2);
         const int64_t length = info->count ? info->streams[info->count - 1]->duration : 1;
-        VexaSeekMediaFile(length * 5000000, decoder);
+        VexaSeekMediaFile(Ticks(length, 5000000), decoder);
         Decode(decoder, 8);
         VexaSeekMediaFile(0, decoder);
         Decode(decoder, 8);
-        VexaSeekMediaFile((length + 10) * 10000000, decoder);
+        VexaSeekMediaFile(Ticks(length > INT64_MAX - 10 ? length : length + 10, 10000000), decoder);
         Decode(decoder, 4);
         VexaUnloadMediaFile(decoder);
     }
