@@ -1,5 +1,7 @@
 #include "XmlFile.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -56,13 +58,17 @@ XmlLoadResult LoadXmlText(const QByteArray &bytes, pugi::xml_document &document,
 
 XmlLoadResult LoadXmlFile(const QString &path, pugi::xml_document &document, unsigned options)
 {
+    XmlLoadResult result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        XmlLoadResult result;
-        result.error = file.errorString();
+    if (!OpenRegularFile(file, &result.error))
+        return result;
+    // Checked before reading, and again by what was read, in case the file grows meanwhile.
+    const QByteArray bytes = file.size() > MaxXmlFileSize ? QByteArray() : file.read(MaxXmlFileSize + 1);
+    if (file.size() > MaxXmlFileSize || bytes.size() > MaxXmlFileSize) {
+        result.error = QStringLiteral("the file is larger than %1 MB, more than any such file can be").arg(MaxXmlFileSize >> 20);
         return result;
     }
-    return LoadXmlText(file.readAll(), document, options);
+    return LoadXmlText(bytes, document, options);
 }
 
 QString XmlTextContent(const pugi::xml_node &node)

@@ -5,7 +5,10 @@
 
 #include <QLocale>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QVariant>
+
+#include <cmath>
 
 namespace {
 
@@ -30,6 +33,21 @@ QLocale numberLocale()
 [[noreturn]] void invalidElement(const QString &text)
 {
     throw AppError(QStringLiteral("Invalid property element: %1").arg(text));
+}
+
+// A text that has a number's form but that the property's type cannot hold (out of range, NaN,
+// infinite) is refused with the property's name; any other text that is not a number reads as 0.
+void refuseNumber(const QMetaProperty &property, const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    // A real number written with the locale's decimal point; one with another reads as 0.
+    const QString point = QRegularExpression::escape(numberLocale().decimalPoint());
+    const QRegularExpression real(
+        QStringLiteral("^\\s*[+-]?(([0-9]+(%1[0-9]*)?|%1[0-9]+)(e[+-]?[0-9]+)?|nan|inf|infinity)\\s*$").arg(point),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool isReal = property.metaType().id() == QMetaType::Double;
+    if ((isReal ? real : integer).match(text).hasMatch())
+        throw AppError(QStringLiteral("Invalid value of %1: %2").arg(QString::fromLatin1(property.name()), text));
 }
 
 } // namespace
@@ -103,6 +121,8 @@ void SetPropertyFromText(QObject &object, const QMetaProperty &property, const Q
             break;
         case QMetaType::Int: {
             const int number = text.toInt(&ok);
+            if (!ok)
+                refuseNumber(property, text);
             value = ok ? number : 0;
             break;
         }
@@ -111,16 +131,24 @@ void SetPropertyFromText(QObject &object, const QMetaProperty &property, const Q
             uint number = uint(text.toInt(&ok));
             if (!ok)
                 number = text.toUInt(&ok);
+            if (!ok)
+                refuseNumber(property, text);
             value = ok ? number : 0u;
             break;
         }
         case QMetaType::LongLong: {
             const qint64 number = text.toLongLong(&ok);
+            if (!ok)
+                refuseNumber(property, text);
             value = ok ? number : qint64(0);
             break;
         }
         case QMetaType::Double: {
             const double number = numberLocale().toDouble(text, &ok);
+            if (ok && !std::isfinite(number))
+                ok = false;
+            if (!ok)
+                refuseNumber(property, text);
             value = ok ? number : 0.0;
             break;
         }

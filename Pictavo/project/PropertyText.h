@@ -22,7 +22,8 @@ TBaseObjList *HeldList(const QObject &object, const QMetaProperty &property);
 // 15 significant digits, strings as they are.
 QString PropertyValueText(const QObject &object, const QMetaProperty &property);
 
-// The inverse, through the property's setter: a text that is not a number reads as 0; an
-// enumeration text that is not one of the type's names raises
+// The inverse, through the property's setter: a text that is not a number reads as 0; a number
+// the type cannot hold (out of range, NaN, infinite) raises AppError("Invalid value of
+// <property>: <text>"); an enumeration text that is not one of the type's names raises
 // AppError("Invalid property element: <text>"). Properties of other types are left alone.
 void SetPropertyFromText(QObject &object, const QMetaProperty &property, const QString &text);

@@ -34,6 +34,18 @@ const char *utf8(const QString &text, QByteArray &storage)
     return storage.constData();
 }
 
+// The text as XML 1.0 can carry it: control characters other than tab, line feed and carriage
+// return, and the non-characters U+FFFE and U+FFFF, are dropped, so the document stays
+// well-formed whatever a caption or path holds.
+QString XmlCarried(QString text)
+{
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
+    });
+    return text;
+}
+
 QString xmlLine(const QString &name, const QString &text)
 {
     return QStringLiteral("<%1>%2</%1>").arg(name, text);
@@ -101,7 +113,7 @@ void TProjObj::SaveToNode(pugi::xml_node node) const
         else if (const TBaseObjList *list = HeldList(*this, property))
             list->SaveToNode(child);
         else
-            child.text().set(utf8(PropertyValueText(*this, property), text));
+            child.text().set(utf8(XmlCarried(PropertyValueText(*this, property)), text));
     }
 }
 

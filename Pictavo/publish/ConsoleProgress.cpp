@@ -53,6 +53,13 @@ void TConsoleProgress::PublishProgress(int percent, int stage)
         DrawBar(percent);
 }
 
+void TConsoleProgress::PublishWarning(const QString &text)
+{
+    Finish();
+    std::fprintf(stderr, "Pictavo: warning: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void TConsoleProgress::PublishNotice(const QString &text)
 {
     Finish();

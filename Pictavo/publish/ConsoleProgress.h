@@ -13,6 +13,8 @@ public:
 
     void PublishProgress(int percent, int stage) override;
     void PublishNotice(const QString &text) override;
+    // A line "Pictavo: warning: ..." on the standard error.
+    void PublishWarning(const QString &text) override;
 
     // Ends the current bar's line.
     void Finish();

@@ -3,10 +3,12 @@
 #include "ULanguage.h"
 #include "platform/AppError.h"
 #include "platform/FileLocations.h"
+#include "platform/XmlFile.h"
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 #include "publish/ConsoleProgress.h"
+#include "publish/OutputCheck.h"
 #include "publish/UMixMusic.h"
 #include "publish/UOutputFiles.h"
 #include "publish/UPublishFlash.h"
@@ -29,7 +31,6 @@ namespace {
 constexpr int ExitPublished = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
-constexpr int ExitCancelled = 130;
 
 struct Request {
     QString Project;
@@ -50,10 +51,14 @@ QString ParseRequest(const QStringList &arguments, Request &request)
 {
     static const QHash<QString, int> kinds = {{"swf", 0}, {"exe", 1}, {"html", 2}, {"scr", 4}, {"web", WebGalleryKind}};
     bool haveKind = false;
+    QSet<QString> given;
     for (qsizetype i = 0; i < arguments.size(); i += 2) {
         const QString &option = arguments[i];
         if (i + 1 >= arguments.size())
             return QStringLiteral("%1 needs a value").arg(option);
+        if (given.contains(option))
+            return QStringLiteral("%1 is given more than once").arg(option);
+        given.insert(option);
         const QString &value = arguments[i + 1];
         if (option == QLatin1String("--publish")) {
             request.Project = value;
@@ -80,11 +85,15 @@ QString ParseRequest(const QStringList &arguments, Request &request)
     return {};
 }
 
-// Ctrl+C asks the running publish to stop; a second one ends the program the usual way.
+// Ctrl+C, SIGTERM and SIGHUP ask the running publish to stop; a second one of the same kind ends
+// the program the usual way.
+constexpr int CancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
 TProjItem *CancelTarget = nullptr;
+volatile std::sig_atomic_t CancelSignal = 0;
 
-void RequestCancel(int)
+void RequestCancel(int signal)
 {
+    CancelSignal = signal;
     if (CancelTarget)
         CancelTarget->SetCancelRequested(true);
 }
@@ -96,28 +105,49 @@ void InstallCancelHandler(TProjItem &project)
     action.sa_handler = RequestCancel;
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : CancelSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 void RemoveCancelHandler()
 {
-    std::signal(SIGINT, SIG_DFL);
+    for (int signal : CancelSignals)
+        std::signal(signal, SIG_DFL);
     CancelTarget = nullptr;
+}
+
+// The shell's status of a run ended by a signal: 128 and its number (130 for Ctrl+C).
+int CancelledStatus()
+{
+    return 128 + (CancelSignal ? int(CancelSignal) : SIGINT);
+}
+
+// Why a project file read without error gave no photos: it is some other XML document, or a
+// project without photos.
+QString WithoutPhotos(const QString &path, const QString &rootName)
+{
+    pugi::xml_document document;
+    LoadXmlFile(path, document);
+    const QString root = QString::fromUtf8(document.document_element().name());
+    if (root.compare(rootName, Qt::CaseInsensitive) != 0)
+        return QStringLiteral("%1 is not a project file: its root element is <%2>, not <%3>").arg(path, root, rootName);
+    return QStringLiteral("The project %1 has no photos to publish").arg(path);
 }
 
 // The product of the kind, from the movie the engine wrote.
 void Package(const TProjItem &project, const QString &movie)
 {
     const QString output = project.OutputPath();
+    const TCancelCheck cancelled = [&project] { return project.CancelRequested(); };
     switch (project.OutputKind()) {
     case 1:
-        MakeProgram(movie, output, ProgramFile(QStringLiteral("Slideplay.exe")));
+        MakeProgram(movie, output, ProgramFile(QStringLiteral("Slideplay.exe")), cancelled);
         break;
     case 2:
-        MakeWebPage(movie, output, project.Seting()->Width(), project.Seting()->Height());
+        MakeWebPage(movie, output, project.Seting()->Width(), project.Seting()->Height(), cancelled);
         break;
     case 4:
-        if (!MakeScreenSaver(movie, output, ProgramFile(QStringLiteral("Saverhost.exe"))))
+        if (!MakeScreenSaver(movie, output, ProgramFile(QStringLiteral("Saverhost.exe")), cancelled))
             RaiseFileNotFound(ProgramFile(QStringLiteral("Saverhost.exe")));
         break;
     default:
@@ -140,11 +170,11 @@ int RunHeadlessPublish(const QStringList &arguments)
     try {
         // The work files of this run go to a folder of its own, removed when it ends.
         StartRunFolder();
-        if (!QFileInfo(request.Project).isFile())
+        if (!QFileInfo::exists(request.Project))
             RaiseFileNotFound(request.Project);
         project.LoadFromFile(request.Project);
         if (project.Images()->Count() == 0)
-            throw AppError(QStringLiteral("The project %1 has no photos to publish").arg(request.Project));
+            throw AppError(WithoutPhotos(request.Project, project.RootName()));
     } catch (const AppError &error) {
         std::fprintf(stderr, "Pictavo: %s\n", error.message().toLocal8Bit().constData());
         return ExitFailed;
@@ -156,6 +186,10 @@ int RunHeadlessPublish(const QStringList &arguments)
     project.SetOutputKind(static_cast<uint8_t>(request.Kind));
     project.SetOutputPath(QFileInfo(request.Output).absoluteFilePath());
     project.SetCancelRequested(false);
+    if (const QString problem = OutputProblem(project, request.Kind, project.OutputPath()); !problem.isEmpty()) {
+        std::fprintf(stderr, "Pictavo: cannot publish to %s\n", problem.toLocal8Bit().constData());
+        return ExitUsage;
+    }
 
     int status = ExitPublished;
     InstallCancelHandler(project);
@@ -174,7 +208,7 @@ int RunHeadlessPublish(const QStringList &arguments)
         if (error.message() == QLatin1String("Cancel")) {
             std::fprintf(stderr, "Pictavo: publishing cancelled; %s was not written.\n",
                          project.OutputPath().toLocal8Bit().constData());
-            status = ExitCancelled;
+            status = CancelledStatus();
         } else {
             std::fprintf(stderr, "Pictavo: publishing failed: %s\n", error.message().toLocal8Bit().constData());
             status = ExitFailed;

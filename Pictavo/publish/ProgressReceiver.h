@@ -24,6 +24,10 @@ public:
 
     // A message for the user that does not end the publish.
     virtual void PublishNotice(const QString &text) = 0;
+
+    // The product will be worse than asked for (a photo packed as it is or left out, music left
+    // out): told to the user together with the publish's result.
+    virtual void PublishWarning(const QString &text) = 0;
 };
 
 // The text shown while stage `number` (1 music, 2 photos, 3 packing) runs: "(2/3)  " followed by

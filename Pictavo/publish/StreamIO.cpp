@@ -18,6 +18,8 @@ constexpr qint64 CopyChunk = 1 << 20;
 
 QString DeviceName(const QIODevice &device)
 {
+    if (!device.objectName().isEmpty())
+        return device.objectName();
     if (auto file = qobject_cast<const QFileDevice *>(&device))
         return file->fileName();
     return QStringLiteral("memory");

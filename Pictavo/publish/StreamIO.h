@@ -21,7 +21,8 @@ QByteArray ReadExactly(QIODevice &device, qint64 count);
 // read or write.
 void CopyBytes(QIODevice &source, QIODevice &target, qint64 count);
 
-// The name a device is reported under: the file name for files, "memory" otherwise.
+// The name a device is reported under: its object name when it has one (a file written under a
+// temporary name is reported under its target's), else the file name for files, "memory".
 QString DeviceName(const QIODevice &device);
 
 // The largest value a 32-bit offset or length of the pack and movie formats can hold.

@@ -21,6 +21,8 @@ constexpr qint64 TicksPerSecond = 10000000;
 constexpr qint64 FadeTicks = 3 * TicksPerSecond;
 constexpr int32_t MixBitRate = 128000;
 constexpr int32_t Mp3FormatId = 16;
+// The longest clip of a file whose length is unknown: far beyond any music, far from overflow.
+constexpr qint64 MaxClipSeconds = 100 * 3600;
 
 const char16_t *Wide(const QString &text)
 {
@@ -48,6 +50,8 @@ void TMusicMix::Notify(int32_t code, int32_t value, void *self)
     // The library has closed the file before it reports the end.
     if (code == VEXA_MIX_FINISHED && value != VEXA_MIX_RESULT_DONE)
         QFile::remove(mix->Target);
+    if (code == VEXA_MIX_FINISHED && value == VEXA_MIX_RESULT_FAILED)
+        mix->Failed = true;
     mix->Listen(code, value);
 }
 
@@ -62,10 +66,27 @@ bool TMusicMix::MixMusic(const TAudioList &audios, const QString &target)
     for (int i = 0; i < audios.Count(); ++i) {
         const TAudio &audio = *audios.Items(i);
         MusicElement *element = VexaAddMusicElement(Wide(audio.FileName()), MixerHandle);
-        if (!element)
-            continue; // a file that cannot be used is left out
-        element->clipStart = audio.BeginTime() * TicksPerSecond;
-        element->clipLength = (audio.EndTime() - audio.BeginTime()) * TicksPerSecond;
+        if (!element) {
+            LeftOut << audio.FileName(); // a file that cannot be used is left out
+            continue;
+        }
+        // A clip lies within the file: what lies beyond would only be silence.
+        const qint64 last = element->length > 0 ? element->length / TicksPerSecond : MaxClipSeconds;
+        const qint64 begin = std::clamp<qint64>(audio.BeginTime(), 0, last);
+        const qint64 end = std::clamp<qint64>(audio.EndTime(), 0, last);
+        if (end <= begin) {
+            ClipNotes << QStringLiteral("The clip of the music file %1 (%2 s to %3 s) holds nothing of the file; the "
+                                        "file is left out.")
+                             .arg(audio.FileName()).arg(audio.BeginTime()).arg(audio.EndTime());
+            VexaDeleteMusicElement(element->id, MixerHandle);
+            continue;
+        }
+        if (begin != audio.BeginTime() || end != audio.EndTime())
+            ClipNotes << QStringLiteral("The clip of the music file %1 (%2 s to %3 s) is cut to %4 s to %5 s, the part "
+                                        "the file has.")
+                             .arg(audio.FileName()).arg(audio.BeginTime()).arg(audio.EndTime()).arg(begin).arg(end);
+        element->clipStart = begin * TicksPerSecond;
+        element->clipLength = (end - begin) * TicksPerSecond;
         element->start = position;
         element->clipEnabled = 1;
         element->fadeIn = audio.bFadeIn() ? FadeTicks : 0;
@@ -80,6 +101,17 @@ bool TMusicMix::MixMusic(const TAudioList &audios, const QString &target)
     Seconds = VexaGetMixAudioLength(MixerHandle) / TicksPerSecond;
     QDir().mkpath(QFileInfo(target).absolutePath());
     return VexaStartMixAudio(Wide(target), MixerHandle, MixBitRate, Mp3FormatId) != 0;
+}
+
+QStringList TMusicMix::Warnings() const
+{
+    QStringList warnings;
+    for (const QString &file : LeftOut)
+        warnings << QStringLiteral("The music file %1 cannot be played; it is left out.").arg(file);
+    warnings << ClipNotes;
+    if (Failed)
+        warnings << QStringLiteral("The music could not be mixed; the gallery goes without music.");
+    return warnings;
 }
 
 void TMusicMix::Cancel()
@@ -109,8 +141,14 @@ bool MixProjectMusic(TProjItem &project, TProgressReceiver &progress)
         }
         arrived.notify_one();
     });
-    if (!mix.MixMusic(*project.Audios(), MixedMusicPath()))
+    const auto warn = [&] {
+        for (const QString &warning : mix.Warnings())
+            progress.PublishWarning(warning);
+    };
+    if (!mix.MixMusic(*project.Audios(), MixedMusicPath())) {
+        warn();
         return !project.CancelRequested();
+    }
 
     bool cancelling = false;
     for (bool finished = false; !finished;) {
@@ -133,5 +171,7 @@ bool MixProjectMusic(TProjItem &project, TProgressReceiver &progress)
             }
         }
     }
+    if (!project.CancelRequested())
+        warn();
     return !project.CancelRequested();
 }

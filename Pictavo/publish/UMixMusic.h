@@ -9,6 +9,8 @@
 #include "VexaMixAudio.h"
 
 #include <QString>
+#include <QStringList>
+#include <atomic>
 #include <functional>
 
 class TAudioList;
@@ -29,7 +31,8 @@ public:
     TMusicMix(const TMusicMix &) = delete;
     TMusicMix &operator=(const TMusicMix &) = delete;
 
-    // Adds every usable music file end to end and starts mixing to `target` at 128 000 bit/s.
+    // Adds every usable music file end to end, each clip cut to the part its file has, and starts
+    // mixing to `target` at 128 000 bit/s.
     // False when no file could be used or the mix could not be started; then no notification
     // follows.
     bool MixMusic(const TAudioList &audios, const QString &target);
@@ -38,6 +41,9 @@ public:
 
     // Length of the whole mix in whole seconds.
     qint64 TotalSeconds() const { return Seconds; }
+    // What makes the mix worse than the project asks for, for the user: music files left out,
+    // and, once the mix has ended, a mix that failed.
+    QStringList Warnings() const;
     // Progress of the mix for a notified value in seconds: 0 while the total length is 0.
     int Percent(int seconds) const;
 
@@ -46,11 +52,14 @@ private:
 
     const Listener Listen;
     QString Target;
+    QStringList LeftOut;
+    QStringList ClipNotes; // clips cut to their file, or left out
+    std::atomic<bool> Failed{false};
     MusicComponent *MixerHandle = nullptr;
     qint64 Seconds = 0;
 };
 
-// Runs stage 1 to its end for a publish without windows, reporting to `progress`. A failed mix
-// leaves no music file, so the movie is made without music. Returns false when the publish was
+// Runs stage 1 to its end for a publish without windows, reporting to `progress`, warnings
+// included. A failed mix leaves no music file, so the movie is made without music. Returns false when the publish was
 // cancelled meanwhile (`project.CancelRequested()`, which also cancels the mix).
 bool MixProjectMusic(TProjItem &project, TProgressReceiver &progress);

@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
+#include "publish/StreamIO.h"
 #include "publish/UWriteFile.h"
 
 #include <QDir>
@@ -20,14 +21,6 @@ const char *const FlashPlayerPluginPageUrl = "http://www.adobe.com/go/getflashpl
 namespace {
 
 constexpr uint32_t ProgramTrailerMagic = 0xFA123456;
-
-void OpenForReading(QFile &file)
-{
-    if (!QFileInfo(file.fileName()).isFile())
-        RaiseFileNotFound(file.fileName());
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), file.errorString()));
-}
 
 // Copies `source` to `target` through a temporary file, so the target is either the old file or
 // the complete copy.
@@ -52,7 +45,7 @@ void ReplaceFileWithCopy(const QString &source, const QString &target)
 
 } // namespace
 
-void MakeProgram(const QString &movie, const QString &output, const QString &player)
+void MakeProgram(const QString &movie, const QString &output, const QString &player, const TCancelCheck &cancelled)
 {
     QFile movieFile(movie);
     OpenForReading(movieFile);
@@ -60,7 +53,7 @@ void MakeProgram(const QString &movie, const QString &output, const QString &pla
     const TBlockPlace place = program.AppendRange(movieFile, movieFile.size(), 0);
     program.WriteInt32(ProgramTrailerMagic);
     program.WriteInt32(place.Length);
-    program.Commit();
+    program.Commit(cancelled);
 }
 
 QByteArray WebPageText(const QString &name, int width, int height)
@@ -111,26 +104,24 @@ QByteArray WebPageText(const QString &name, int width, int height)
     return text;
 }
 
-void MakeWebPage(const QString &movie, const QString &output, int width, int height)
+QString WebPageMoviePath(const QString &output)
 {
     const QFileInfo page(output);
-    const QString name = page.completeBaseName();
-    const QString movieCopy = page.absolutePath() + QLatin1Char('/') + name + QStringLiteral(".swf");
-    if (!QFileInfo(movie).isFile())
-        RaiseFileNotFound(movie);
-    if (page.absoluteFilePath() == movieCopy)
-        throw AppError(QStringLiteral("The web page %1 would be overwritten by its movie").arg(output));
-    QDir().mkpath(page.absolutePath());
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot create %1: %2").arg(output, file.errorString()));
-    const QByteArray text = WebPageText(name, width, height);
-    if (file.write(text) != text.size() || !file.commit())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(output, file.errorString()));
-    ReplaceFileWithCopy(movie, movieCopy);
+    return page.absolutePath() + QLatin1Char('/') + page.completeBaseName() + QStringLiteral(".swf");
 }
 
-bool MakeScreenSaver(const QString &movie, const QString &output, const QString &host)
+void MakeWebPage(const QString &movie, const QString &output, int width, int height, const TCancelCheck &cancelled)
+{
+    const QString movieCopy = WebPageMoviePath(output);
+    if (QFileInfo(output).absoluteFilePath() == movieCopy)
+        throw AppError(QStringLiteral("The web page %1 would be overwritten by its movie").arg(output));
+    TPartialFile page(output);
+    WriteAll(page.File(), WebPageText(QFileInfo(output).completeBaseName(), width, height));
+    TWriteFile copy(movie, movieCopy);
+    ReplaceTogether({&copy.Partial(), &page}, cancelled);
+}
+
+bool MakeScreenSaver(const QString &movie, const QString &output, const QString &host, const TCancelCheck &cancelled)
 {
     const QFileInfo hostInfo(host);
     if (!hostInfo.isFile())
@@ -139,7 +130,7 @@ bool MakeScreenSaver(const QString &movie, const QString &output, const QString 
     TWriteFile saver(host, output);
     saver.AppendFile(movie);
     saver.WriteInt32(static_cast<uint32_t>(hostLength));
-    saver.Commit();
+    saver.Commit(cancelled);
     return true;
 }
 

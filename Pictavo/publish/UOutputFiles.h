@@ -3,6 +3,8 @@
 // and the screen saver. Each raises AppError on failure and leaves no partial product behind.
 // Then the hand-offs that finish a publish: installing the screen saver, sending the movie.
 
+#include "publish/UWriteFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,19 +13,29 @@
 extern const char *const FlashPlayerInstallerUrl;
 extern const char *const FlashPlayerPluginPageUrl;
 
+// Each product replaces its files only when complete, and not when `cancelled` answers true
+// by then ("Cancel").
+
 // The program file: the player program, the movie, 0xFA123456 and the movie's length, both
 // little-endian. Replaces `output`.
-void MakeProgram(const QString &movie, const QString &output, const QString &player);
+void MakeProgram(const QString &movie, const QString &output, const QString &player,
+                 const TCancelCheck &cancelled = {});
 
 // The page's text for movie name `name` (the page's file name without extension) and stage size.
 QByteArray WebPageText(const QString &name, int width, int height);
 
-// Writes the web page to `output` and copies `movie` beside it as name + ".swf".
-void MakeWebPage(const QString &movie, const QString &output, int width, int height);
+// The movie beside the web page `output`: the page's name with ".swf".
+QString WebPageMoviePath(const QString &output);
+
+// Writes the web page to `output` and copies `movie` beside it (WebPageMoviePath). Both files are
+// replaced, or neither.
+void MakeWebPage(const QString &movie, const QString &output, int width, int height,
+                 const TCancelCheck &cancelled = {});
 
 // The screen saver: the host program, the movie as a block (4-byte big-endian length, data), and
 // the host's length little-endian. False, writing nothing, when `host` does not exist.
-bool MakeScreenSaver(const QString &movie, const QString &output, const QString &host);
+bool MakeScreenSaver(const QString &movie, const QString &output, const QString &host,
+                     const TCancelCheck &cancelled = {});
 
 // The screen saver's installation: the file is copied into the user's screen-saver folder and the
 // desktop's screen-saver settings are opened where the desktop has them; otherwise the copy is

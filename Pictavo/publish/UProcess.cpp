@@ -106,6 +106,8 @@ void TFrmProcess::MixProgress(int code, qint64 value)
 
 void TFrmProcess::StartExport()
 {
+    if (Mix)
+        Warnings << Mix->Warnings();
     if (Project.CancelRequested()) {
         Ended = true;
         close();
@@ -164,6 +166,10 @@ bool TFrmProcess::event(QEvent *event)
         ShowMessage(this, message()->text(), PromptIcon::Warning);
         Sender.Handled();
         return true;
+    case PublishWarningMessage:
+        Warnings << message()->text();
+        Sender.Handled();
+        return true;
     case PublishFinishedMessage:
         Ended = true;
         RunGuarded([this] { FinishOutput(); });
@@ -190,14 +196,20 @@ void TFrmProcess::Failed()
 
 void TFrmProcess::SuccessMessage()
 {
-    if (Prompts().Message(this, LangText(QStringLiteral("msg_publishsuccess")), ProductTitle(),
-                          PromptButtons::OkCancel, PromptIcon::Information) == PromptAnswer::Ok)
+    QString text = LangText(QStringLiteral("msg_publishsuccess"));
+    if (!Warnings.isEmpty())
+        text += QStringLiteral("\n\n") + Warnings.join(QLatin1Char('\n'));
+    if (Prompts().Message(this, text, ProductTitle(), PromptButtons::OkCancel,
+                          Warnings.isEmpty() ? PromptIcon::Information : PromptIcon::Warning) == PromptAnswer::Ok)
         Desktop().ShowInFileManager(Project.OutputPath());
 }
 
 void TFrmProcess::FinishOutput()
 {
     const QString movie = PackagedMoviePath();
+    // The kinds without a success message tell their warnings before they hand the product on.
+    if (!Warnings.isEmpty() && (Kind == 3 || Kind == 4 || Kind == 5))
+        ShowMessage(this, Warnings.join(QLatin1Char('\n')), PromptIcon::Warning);
     switch (Kind) {
     case 5:
         PostWindowMessage(MainWindow, WindowMessage::PreviewReady);

@@ -1,7 +1,8 @@
 #pragma once
 // The progress window of a publish. With music, stage 1 mixes it into Temp/TempMusic.mp3; then
 // the worker runs stages 2 and 3 while the window shows the stage and a percentage, and at the end
-// the window finishes the product of the output kind: a success message, the program or web page
+// the window finishes the product of the output kind: a success message (with the publish's
+// warnings), the program or web page
 // built from the movie, the screen saver installed, the e-mail program started, or the preview
 // handed to the main window. Temp/ is removed when the window goes.
 
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<TExportThread> ExportThread;
     bool Started = false;
     bool Ended = false; // the worker reported its result, or a cancelled mix ended
+    QStringList Warnings; // shown with the result
 };
 
 // Clears the project's cancel request, shows the progress window of output kind `kind` modally

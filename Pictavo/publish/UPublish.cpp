@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
+#include "publish/OutputCheck.h"
 #include "publish/WebGallery.h"
 #include "publish/WebGalleryOutput.h"
 
@@ -245,6 +246,12 @@ void TFrmPublish::Confirm()
         // A web gallery replaces only an earlier one: whatever else is there stays.
         Prompts().Message(this, LangText(QStringLiteral("msg_web_not_gallery")), ProductTitle(), PromptButtons::Ok,
                           PromptIcon::Information);
+        EdtName->setFocus();
+        return;
+    }
+    if (const QString problem = OutputProblem(Project, Kind, path); !folder && !problem.isEmpty()) {
+        Prompts().Message(this, LangText(QStringLiteral("msg_output_unusable")) + QLatin1Char('\n') + problem,
+                          ProductTitle(), PromptButtons::Ok, PromptIcon::Information);
         EdtName->setFocus();
         return;
     }

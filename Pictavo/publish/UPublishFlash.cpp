@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/FileLocations.h"
+#include "platform/RegularFile.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 #include "publish/PhotoEncoder.h"
@@ -9,12 +10,16 @@
 #include "publish/SWFStreamReader.h"
 #include "publish/StreamIO.h"
 #include "publish/UMixMusic.h"
+#include "templates/TemplateCatalog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QThread>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -34,6 +39,23 @@ constexpr int MaxMovieSide = 10000;
 int RoundHalfEven(double value)
 {
     return static_cast<int>(std::nearbyint(value));
+}
+
+// The most pixels a photo may have: what the image library decodes, 1 GiB of 32-bit pixels.
+constexpr qint64 MaxPhotoPixels = (qint64(1) << 30) / 4;
+
+bool PhotoTooLarge(QSize size)
+{
+    return qint64(size.width()) * size.height() > MaxPhotoPixels;
+}
+
+// The size a picture file declares in its header; invalid when it cannot be read.
+QSize DeclaredPictureSize(const QString &path)
+{
+    QFile file(path);
+    if (!OpenRegularFile(file))
+        return {};
+    return QImageReader(&file).size();
 }
 
 } // namespace
@@ -158,9 +180,18 @@ void TPublishFlash::PrepareImages()
                 throw AppError(QStringLiteral("The photo %1 was not prepared").arg(job.Source));
             }
             const bool written = result == TPhotoEncoder::Result::Written;
-            outFiles[i] = MakeOutputImage(job.Source, written ? job.Target : QString());
-            if (written)
+            if (written) {
+                outFiles[i] = MakeOutputImage(job.Source, job.Target);
                 unfinished.Made << outFiles[i];
+            } else if (const QSize size = DeclaredPictureSize(job.Source); PhotoTooLarge(size)) {
+                // Packed as it is, it would take any viewer's memory.
+                ProgressWindow.PublishWarning(QStringLiteral("The photo %1 is %2 × %3 pixels, more than a gallery can show; it is left out.")
+                                                  .arg(job.Source).arg(size.width()).arg(size.height()));
+                LeftOut.push_back(i);
+            } else {
+                ProgressWindow.PublishWarning(QStringLiteral("The photo %1 could not be re-encoded; it is packed as it is.").arg(job.Source));
+                outFiles[i] = MakeOutputImage(job.Source, QString());
+            }
         }
         SendProgress(i + 1, count);
     }
@@ -187,6 +218,12 @@ void TPublishFlash::PackTemplate()
     // The block must be where the catalogue says, or the gallery would carry a broken movie.
     const qint64 offset = templ.SelectOffset();
     const qint64 size = templ.SelectSize();
+    // A project names its template's place; one that names none took the catalogue's first entry,
+    // which a damaged catalogue does not give.
+    if (size == 0)
+        throw AppError(QStringLiteral("No template is chosen: the project names none, and the template catalogue %1 "
+                                      "is missing or damaged")
+                           .arg(TemplateCatalogPath()));
     QByteArray prefix;
     if (pack.seek(offset))
         prefix = pack.read(4);
@@ -201,6 +238,10 @@ void TPublishFlash::PackTemplate()
         const TBlockPlace picture = Pack->AppendFile(templ.ThumbImg());
         templ.SetImgOffset(picture.Offset);
         templ.SetImgSize(picture.Length);
+    } else if (templ.UseBgImage() && !templ.ThumbImg().isEmpty()) {
+        ProgressWindow.PublishWarning(
+            QStringLiteral("The background picture %1 is not a file that can be read; the gallery goes without it.")
+                .arg(templ.ThumbImg()));
     }
 }
 
@@ -209,8 +250,12 @@ void TPublishFlash::PackPhotos()
     ProgressWindow.PublishProgress(0, PublishStagePack);
     TImageObjList &images = *Project.Images();
     const int count = images.Count();
+    if (int(LeftOut.size()) == count)
+        throw AppError(QStringLiteral("No photo of the project can be shown"));
     for (int i = 0; i < count; ++i) {
         CheckCancel();
+        if (std::find(LeftOut.begin(), LeftOut.end(), i) != LeftOut.end())
+            continue;
         TImageObj &photo = *images.Items(i);
         const TBlockPlace place = Pack->AppendFile(photo.OutFile());
         photo.SetMD5O(place.Offset);
@@ -233,6 +278,20 @@ void TPublishFlash::PackMusic()
     seting.SetCRTS(place.Length);
 }
 
+void TPublishFlash::WriteMovieXml(const QString &path) const
+{
+    // Only the document is written: the project keeps its own file name and its unsaved changes.
+    if (LeftOut.empty()) {
+        Project.WriteXMLFile(path);
+        return;
+    }
+    TProjItem shown;
+    shown.Assign(&Project);
+    for (auto index = LeftOut.rbegin(); index != LeftOut.rend(); ++index)
+        shown.Images()->Delete(*index);
+    shown.WriteXMLFile(path);
+}
+
 void TPublishFlash::Publish()
 {
     PackTemplate();
@@ -245,13 +304,12 @@ void TPublishFlash::Publish()
     QFile::remove(sized);
     ResizeMovie(ProgramFile(PlayerMovie), sized, Project.Seting()->Width(), Project.Seting()->Height(), ProgressWindow);
 
-    // Only the document is written: the project keeps its own file name and its unsaved changes.
     const QString xml = PublishFolder() + ProjectXml;
-    Project.WriteXMLFile(xml);
+    WriteMovieXml(xml);
 
     TWriteFile output(sized, OutputMoviePath());
     output.AppendMarker();
     output.AppendFile(xml);
     output.AppendFile(PublishFolder() + DataPack);
-    output.Commit();
+    output.Commit([this] { return Project.CancelRequested(); });
 }

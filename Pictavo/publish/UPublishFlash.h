@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class TProjItem;
 class TProgressReceiver;
@@ -29,7 +30,9 @@ public:
     TPublishFlash &operator=(const TPublishFlash &) = delete;
 
     // Stage 2. Photos are encoded on up to `ImageThreads` threads; the results, names and
-    // progress are the same as one after the other.
+    // progress are the same as one after the other. A photo that cannot be re-encoded is packed
+    // as it is, or left out when it has more pixels than the image library takes; each with a
+    // warning.
     void PrepareImages();
     // Stage 3.
     void Publish();
@@ -56,8 +59,12 @@ private:
     void PackTemplate();
     void PackPhotos();
     void PackMusic();
+    // The project's XML for the movie, without the photos left out.
+    void WriteMovieXml(const QString &path) const;
 
     TProjItem &Project;
     TProgressReceiver &ProgressWindow;
     std::unique_ptr<TWriteFile> Pack;
+    // Photos that stage 2 refused (too large to pack as they are), by index.
+    std::vector<int> LeftOut;
 };

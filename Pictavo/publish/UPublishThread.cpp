@@ -40,6 +40,11 @@ void TSentProgress::PublishNotice(const QString &text)
     Send(new TMessageEvent(PublishNoticeMessage, 0, 0, text));
 }
 
+void TSentProgress::PublishWarning(const QString &text)
+{
+    Send(new TMessageEvent(PublishWarningMessage, 0, 0, text));
+}
+
 void TSentProgress::Send(QEvent *event)
 {
     std::unique_lock<std::mutex> lock(Lock);

@@ -19,6 +19,8 @@ constexpr int PublishCancelledMessage = 0x1772;
 constexpr int PublishFailedMessage = 0x1774; // carries the error text
 // A notice of the engine for the user, sent like the progress message; carries the text.
 constexpr int PublishNoticeMessage = 0x177F;
+// A warning about the product, sent the same way; carries the text.
+constexpr int PublishWarningMessage = 0x1780;
 
 // The result text of a publish that went through.
 inline const QString PublishSucceeded = QStringLiteral("Succeed");
@@ -39,6 +41,7 @@ public:
 
     void PublishProgress(int percent, int stage) override;
     void PublishNotice(const QString &text) override;
+    void PublishWarning(const QString &text) override;
 
     // Called by the receiver, on its thread, after it handled one report.
     void Handled();

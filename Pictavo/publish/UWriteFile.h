@@ -2,15 +2,46 @@
 // Builds a file from a copy of a base file followed by appended blocks, reporting where each block
 // landed. Nothing is compressed or transformed on the way.
 //
-// The file is assembled under a temporary name beside the target and takes the target's name
-// only in `Commit`, so a publish that fails or is cancelled never leaves a half-written file and
-// never changes an existing one.
+// Every file is assembled under a temporary name beside the target and takes the target's name
+// only when committed, so a publish that fails or is cancelled never leaves a half-written file
+// and never changes an existing one.
 
 #include <QFile>
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+
+// Asked just before files replace their targets: true stops the replacement with "Cancel".
+using TCancelCheck = std::function<bool()>;
+
+// A new file written under a temporary name in the folder of the file it is to replace, and
+// removed unless it replaced it. A target that is a symbolic link to a regular file is replaced
+// where the link points, so the link stays; a target that exists as anything else (a folder,
+// device, FIFO, socket, or a link to one or to nothing) is refused.
+class TPartialFile {
+public:
+    explicit TPartialFile(const QString &targetPath);
+    ~TPartialFile();
+    TPartialFile(const TPartialFile &) = delete;
+    TPartialFile &operator=(const TPartialFile &) = delete;
+
+    QFile &File() { return *Partial; }
+    const QString TargetPath;
+
+private:
+    friend void ReplaceTogether(std::initializer_list<TPartialFile *>, const TCancelCheck &);
+    QString RealTarget;
+    std::unique_ptr<QFile> Partial;
+    bool Replaced = false;
+};
+
+// Closes the files and gives each its target's name, all or none: a failure on the way puts back
+// the targets already replaced. Raises "Cancel", replacing nothing, when `cancelled` answers true
+// first, and the file system's error when a file cannot be written or renamed.
+void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelCheck &cancelled = {});
 
 // Where an appended block landed: its data length (the prefix not counted) and the position of
 // its first byte from the start of the target.
@@ -38,8 +69,11 @@ public:
     // `value` as 4 bytes little-endian at the current position.
     void WriteInt32(uint32_t value);
 
-    // Closes the file and gives it the target's name, replacing an existing file.
-    void Commit();
+    // Closes the file and gives it the target's name, replacing an existing file, unless
+    // `cancelled` answers true first (ReplaceTogether).
+    void Commit(const TCancelCheck &cancelled = {});
+    // The file being built, for a commit together with other files.
+    TPartialFile &Partial() { return Target; }
 
     const QString SourcePath;
     const QString TargetPath;
@@ -47,9 +81,14 @@ public:
 private:
     // Position of a new block of `count` bytes; raises when the file would reach 4 GiB.
     uint32_t ReserveBlock(qint64 count);
+    QFile &Out() { return Target.File(); }
 
-    std::unique_ptr<QFile> Target;
+    TPartialFile Target;
 };
 
 // Raises the error for a missing input file.
 [[noreturn]] void RaiseFileNotFound(const QString &path);
+
+// Opens `file` (named) for reading when it is a regular file. Raises "File Not Found %s" for a
+// missing file, and the system's reason for a file that cannot be read or is not a regular file.
+void OpenForReading(QFile &file);

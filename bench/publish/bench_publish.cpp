@@ -34,6 +34,7 @@ constexpr int Repeats = 3;
 struct Quiet : TProgressReceiver {
     void PublishProgress(int, int) override {}
     void PublishNotice(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void PublishWarning(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
 
 // Best of `Repeats` runs of `work`, in seconds; `prepare` runs untimed before each.

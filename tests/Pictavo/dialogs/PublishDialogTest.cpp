@@ -145,6 +145,34 @@ TEST_F(PublishDialogTest, EnterPressesTheFocusedButton)
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
+TEST_F(PublishDialogTest, OkRefusesAnOutputThatIsAnInputOrNoFile)
+{
+    const QString photo = OutDir() + "/beach.jpg";
+    WriteTestFile(photo, "photo");
+    auto image = std::make_unique<TImageObj>();
+    image->SetSrcFile(photo);
+    project.Images()->Add(std::move(image));
+    ASSERT_TRUE(QFile::link(photo, OutDir() + "/linked.swf"));
+    ASSERT_TRUE(QFile::link(photo, OutDir() + "/page.swf"));
+    QDir().mkpath(OutDir() + "/folder.swf");
+    const struct {
+        int kind;
+        const char *name;
+    } refused[] = {{0, "linked.swf"}, {2, "page.html"}, {0, "folder.swf"}};
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        TFrmPublish dialog(&mainWindow, project, c.kind, OutDir());
+        dialog.show();
+        dialog.EdtName->setText(c.name);
+        dialog.Confirm();
+        ASSERT_FALSE(prompts.messages.isEmpty());
+        EXPECT_TRUE(prompts.messages.takeLast().startsWith(LangText("msg_output_unusable")));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(project.OutputPath().isEmpty());
+    }
+    EXPECT_EQ(ReadTestFile(photo), "photo");
+}
+
 TEST_F(PublishDialogTest, HintLabelOpensTheHelpTopicOfTheKind)
 {
     WriteTestFile(ProgramDir() + "lumivue.chm", "ITSF");

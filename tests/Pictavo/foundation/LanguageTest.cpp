@@ -108,6 +108,6 @@ TEST_F(LanguageFixture, ShippedLanguageFileHoldsEveryKey)
                             "msg_failed_swf", "msg_publishsuccess", "msg_click_here",
                             "msg_click_learn", "msg_the_folder", "msg_the_following",
                             "msg_the_output", "msg_run_is_failed", "frm_addmusic_total",
-                            "msg_the_follow"})
+                            "msg_the_follow", "msg_output_unusable"})
         EXPECT_FALSE(LangText(QString::fromLatin1(key)).isEmpty()) << key;
 }

@@ -183,6 +183,43 @@ TEST_F(DocumentFixture, NumbersThatAreNotNumbersReadAsZero)
     EXPECT_EQ(project.Template()->CRTS(), 4294967295u); // the unsigned form is accepted too
 }
 
+TEST_F(DocumentFixture, NumbersTheTypeCannotHoldStopTheLoadWithThePropertysName)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"<Seting><Width>99999999999</Width></Seting>", "Invalid value of Width: 99999999999"},
+        {"<Template><CRTS>-99999999999</CRTS></Template>", "Invalid value of CRTS: -99999999999"},
+        {"<Audios><TAudio><EndTime>99999999999999999999</EndTime></TAudio></Audios>",
+         "Invalid value of EndTime: 99999999999999999999"},
+        {"<Images><TImageObj><ModifyTime>nan</ModifyTime></TImageObj></Images>", "Invalid value of ModifyTime: nan"},
+        {"<Images><TImageObj><CreateTime>-inf</CreateTime></TImageObj></Images>", "Invalid value of CreateTime: -inf"},
+        {"<Images><TImageObj><CreateTime>1e999</CreateTime></TImageObj></Images>", "Invalid value of CreateTime: 1e999"},
+    };
+    for (const auto &[body, message] : cases) {
+        TProjItem project;
+        try {
+            load(project, body);
+            ADD_FAILURE() << body.constData() << " was accepted";
+        } catch (const AppError &error) {
+            EXPECT_EQ(error.message(), message);
+        }
+    }
+}
+
+TEST_F(DocumentFixture, ControlCharactersAreDroppedSoTheDocumentStaysWellFormed)
+{
+    TProjItem project;
+    auto photo = std::make_unique<TImageObj>();
+    photo->SetCaption(QStringLiteral("a\x01" "b\x1F" "\tc\x0B") + QChar(0xFFFE) + QStringLiteral("d"));
+    project.Images()->Add(std::move(photo));
+    project.Template()->SetTemplateName(QString::fromUtf8("line\nbreak\0end", 14));
+    project.SaveToFile(path(QStringLiteral("c.vlpj")));
+    TProjItem read;
+    read.LoadFromFile(path(QStringLiteral("c.vlpj")));
+    ASSERT_EQ(read.Images()->Count(), 1);
+    EXPECT_EQ(read.Images()->Items(0)->Caption(), QStringLiteral("ab\tcd"));
+    EXPECT_EQ(read.Template()->TemplateName(), QStringLiteral("line\nbreakend"));
+}
+
 TEST_F(DocumentFixture, EnumerationTextThatIsNoNameStopsTheLoad)
 {
     struct Case {

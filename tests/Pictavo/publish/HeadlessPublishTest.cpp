@@ -20,13 +20,23 @@
 
 #include "VexaCodecs.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 #include <memory>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -104,6 +114,31 @@ protected:
         ASSERT_EQ(at + 4 + pack.size(), movie.size());
         project.LoadFromFile(out.filePath("embedded.xml"));
     }
+
+    // A copy of the sample project and its pictures in the output folder, so that a publish that
+    // wrongly wrote over an input would harm only the copy. Returns the project's path.
+    QString CopySample()
+    {
+        const QString from = ProgramDir + "/Sample/";
+        const QString to = out.filePath("Sample/");
+        for (const QString &name : QDir(from).entryList({"*.jpg", "*.jpeg"}, QDir::Files))
+            WriteTestFile(to + name, ReadTestFile(from + name));
+        for (const char *day : {"day1", "day2", "day3"})
+            for (const QString &name : QDir(from + "photos/" + day).entryList(QDir::Files))
+                WriteTestFile(to + "photos/" + day + "/" + name, ReadTestFile(from + "photos/" + day + "/" + name));
+        QByteArray document = ReadTestFile(from + "sample.vlpj");
+        document.replace(from.toUtf8(), to.toUtf8());
+        WriteTestFile(to + "sample.vlpj", document);
+        return to + "sample.vlpj";
+    }
+
+    int PublishCopy(const QString &project, const QString &kind, const QString &output)
+    {
+        return Run(PICTAVO_EXECUTABLE, {"--publish", project, "--kind", kind, "--output", output});
+    }
+
+    // The run's work files are gone.
+    void ExpectNoWorkFiles() { EXPECT_EQ(LeftRunFolders(), QStringList()); }
 
     QString RuntimeFolder() const { return user.filePath("runtime"); }
     QString CacheFolder() const { return user.filePath("cache"); }
@@ -467,6 +502,139 @@ TEST_F(HeadlessPublishTest, FailuresLeaveNoOutput)
                                        "--size", "0x100"}),
               2);
     EXPECT_EQ(ReadTestFile(path), "an earlier gallery");
+}
+
+TEST_F(HeadlessPublishTest, OutputNamingAnInputIsRefused)
+{
+    const QString project = CopySample();
+    const QString photo = out.filePath("Sample/photos/day2/harbour.jpg");
+    ASSERT_TRUE(QFile::link(photo, out.filePath("linked.swf")));
+    ASSERT_TRUE(QFile::link(project, out.filePath("page.swf")));
+    const struct {
+        const char *kind;
+        QString output;
+        QString input;
+    } cases[] = {
+        {"swf", project, project},
+        {"exe", photo, photo},
+        {"scr", out.filePath("Sample/background.jpeg"), out.filePath("Sample/background.jpeg")},
+        {"swf", out.filePath("linked.swf"), photo},
+        {"html", out.filePath("page.html"), project},
+        {"swf", home.filePath("libavformat-52.dll"), home.filePath("libavformat-52.dll")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        const QByteArray before = ReadTestFile(c.input);
+        EXPECT_EQ(PublishCopy(project, c.kind, c.output), 2);
+        EXPECT_TRUE(errors.contains("one of the files the publish reads")) << errors.toStdString();
+        EXPECT_TRUE(ReadTestFile(c.input) == before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("page.html")));
+}
+
+TEST_F(HeadlessPublishTest, OutputThatIsNoFileIsRefusedAndLinksAreWrittenThrough)
+{
+    const QString project = CopySample();
+    QDir().mkpath(out.filePath("folder.swf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(out.filePath("fifo.swf")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", out.filePath("null.swf")));
+    ASSERT_TRUE(QFile::link(out.filePath("fifo.swf"), out.filePath("to-fifo.exe")));
+    for (const QString name : {"folder.swf", "fifo.swf", "null.swf", "to-fifo.exe"}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(PublishCopy(project, name.endsWith(".exe") ? "exe" : "swf", out.filePath(name)), 2);
+        EXPECT_TRUE(errors.contains(out.filePath(name).toUtf8())) << errors.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(out.filePath("folder.swf")).isDir());
+
+    WriteTestFile(out.filePath("real/gallery.swf"), "the previous gallery");
+    ASSERT_TRUE(QFile::link(out.filePath("real/gallery.swf"), out.filePath("gallery.swf")));
+    ASSERT_EQ(PublishCopy(project, "swf", out.filePath("gallery.swf")), 0) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo(out.filePath("gallery.swf")).isSymLink());
+    EXPECT_TRUE(ReadTestFile(out.filePath("real/gallery.swf")).startsWith("CWS"));
+}
+
+// Special files among the inputs are refused without waiting on them: nothing hangs.
+TEST_F(HeadlessPublishTest, SpecialFilesAmongTheInputsDoNotHang)
+{
+    const QString project = CopySample();
+    const auto fifo = [&](const QString &path) {
+        QFile::remove(path);
+        return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    };
+    ASSERT_TRUE(fifo(out.filePath("fifo.vlpj")));
+    EXPECT_EQ(PublishCopy(out.filePath("fifo.vlpj"), "swf", out.filePath("a.swf")), 1);
+    EXPECT_TRUE(errors.contains("not a regular file")) << errors.toStdString();
+
+    ASSERT_TRUE(fifo(home.filePath("language/language.xml")));
+    ASSERT_TRUE(fifo(out.filePath("Sample/background.jpeg")));
+    EXPECT_EQ(PublishCopy(project, "swf", out.filePath("b.swf")), 0) << errors.toStdString();
+
+    ASSERT_TRUE(fifo(out.filePath("Sample/photos/day1/dunes.jpg")));
+    EXPECT_EQ(PublishCopy(project, "swf", out.filePath("c.swf")), 1);
+    EXPECT_TRUE(errors.contains("dunes.jpg")) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("c.swf")));
+    ExpectNoWorkFiles();
+}
+
+// SIGINT, SIGTERM and SIGHUP in the middle of a publish: the run ends with 128 + the signal's
+// number, its work files removed and the output untouched. The publish is held at its first
+// write to a full standard output pipe, so the signal always arrives while it runs.
+TEST_F(HeadlessPublishTest, SignalsEndThePublishLikeCtrlC)
+{
+    const QString target = out.filePath("kept.swf");
+    WriteTestFile(target, "an earlier gallery");
+    QByteArray home_ = "LUMIVUE_HOME=" + QFile::encodeName(home.path());
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable; ++variable)
+        if (std::strncmp(*variable, "LUMIVUE_HOME=", 13) != 0)
+            environment.push_back(*variable);
+    environment.push_back(home_.data());
+    environment.push_back(nullptr);
+    const QByteArray program = PICTAVO_EXECUTABLE, project = QFile::encodeName(ProgramDir + "/Sample/sample.vlpj"),
+                     output = QFile::encodeName(target);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        int pipe[2];
+        ASSERT_EQ(pipe2(pipe, O_CLOEXEC | O_NONBLOCK), 0);
+        const QByteArray filler(4096, 'x');
+        while (write(pipe[1], filler.constData(), filler.size()) > 0) {
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        fcntl(pipe[1], F_SETFL, 0); // the child's writes block on the full pipe
+        fcntl(pipe[0], F_SETFL, 0); // and the drain below waits for the child's end
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+        char *arguments[] = {const_cast<char *>(program.constData()), const_cast<char *>("--publish"),
+                             const_cast<char *>(project.constData()), const_cast<char *>("--kind"),
+                             const_cast<char *>("swf"), const_cast<char *>("--output"),
+                             const_cast<char *>(output.constData()), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program.constData(), &actions, nullptr, arguments, environment.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipe[1]);
+
+        // Waits until the child sleeps in its write to the pipe.
+        const QString wchan = QStringLiteral("/proc/%1/wchan").arg(child);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ReadTestFile(wchan).endsWith("pipe_write") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(ReadTestFile(wchan).endsWith("pipe_write")) << ReadTestFile(wchan).constData();
+        kill(child, signal);
+        char drain[4096];
+        QByteArray printed;
+        for (ssize_t got; (got = read(pipe[0], drain, sizeof drain)) > 0;)
+            printed.append(drain, got);
+        printed.replace('x', "");
+        close(pipe[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " after " << printed.constData();
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(ReadTestFile(target), "an earlier gallery");
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.swf"});
+        ExpectNoWorkFiles();
+    }
 }
 
 } // namespace

@@ -18,7 +18,9 @@ namespace {
 struct Recorder : TProgressReceiver {
     void PublishProgress(int percent, int stage) override { reports.push_back({percent, stage}); }
     void PublishNotice(const QString &) override {}
+    void PublishWarning(const QString &text) override { warnings << text; }
     std::vector<std::pair<int, int>> reports;
+    QStringList warnings;
 };
 
 QString Wav(const QString &path, int seconds)

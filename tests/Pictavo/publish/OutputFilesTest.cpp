@@ -3,8 +3,13 @@
 #include "platform/AppError.h"
 #include "publish/UOutputFiles.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -106,6 +111,37 @@ TEST_F(OutputFilesTest, WebPageHasItsTwentySevenLinesAndTheMovieBeside)
     // A page named like its movie would be replaced by it.
     EXPECT_THROW(MakeWebPage(movie, dir.filePath("out/trip.swf"), 960, 540), AppError);
     EXPECT_EQ(ReadTestFile(dir.filePath("out/trip.swf")), "the movie");
+}
+
+// The page and its movie are replaced together or not at all: a movie that cannot be copied (a
+// file size limit in a child process stands in for a full disk) or a late cancel leaves both.
+TEST_F(OutputFilesTest, WebPageAndMovieAreReplacedTogetherOrNotAtAll)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString movie = Make("TempFlash.swf", Patterned(100000, 3));
+    const QString page = Make("out/trip.html", "old page");
+    Make("out/trip.swf", "old movie");
+    const auto unchanged = [&] {
+        return ReadTestFile(page) == "old page" && ReadTestFile(dir.filePath("out/trip.swf")) == "old movie" &&
+               QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden).size() == 2;
+    };
+    EXPECT_THROW(MakeWebPage(movie, page, 960, 540, [] { return true; }), AppError);
+    EXPECT_TRUE(unchanged());
+    const auto publishBeyondTheLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            MakeWebPage(movie, page, 960, 540);
+        } catch (const AppError &error) {
+            std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
+        }
+        std::exit(unchanged() ? 0 : 1);
+    };
+    EXPECT_EXIT(publishBeyondTheLimit(), testing::ExitedWithCode(0), "File too large");
+    MakeWebPage(movie, page, 960, 540);
+    EXPECT_EQ(ReadTestFile(dir.filePath("out/trip.swf")), Patterned(100000, 3));
+    EXPECT_TRUE(ReadTestFile(page).contains("trip.swf"));
 }
 
 TEST_F(OutputFilesTest, WebPageNamesAreUtf8)

@@ -28,8 +28,9 @@ struct Recorder : TProgressReceiver {
             onProgress(percent, stage);
     }
     void PublishNotice(const QString &text) override { notices << text; }
+    void PublishWarning(const QString &text) override { warnings << text; }
     std::vector<std::pair<int, int>> reports;
-    QStringList notices;
+    QStringList notices, warnings;
     std::function<void(int, int)> onProgress;
 };
 
@@ -354,6 +355,27 @@ TEST_F(PublishFlashTest, CancelDuringStageTwoLeavesTheOutputUntouched)
     EXPECT_FALSE(QFileInfo::exists(PublishFolder() + "TempData.dat"));
     const QStringList left = QDir(WorkFolder()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_LE(left.size(), 1) << left.join(", ").toStdString() << ": no encodes left lying around";
+}
+
+// A cancel that comes once everything is packed still stops the publish before the output is
+// replaced.
+TEST_F(PublishFlashTest, CancelAfterPackingLeavesTheOutputUntouched)
+{
+    AddPhoto(Picture("p/photo.jpg", 800, 600));
+    WriteTestFile(project.OutputPath(), "the previous gallery");
+    receiver.onProgress = [&](int percent, int stage) {
+        if (stage == 0 && percent == 100 && receiver.reports.size() > 3)
+            project.SetCancelRequested(true);
+    };
+    try {
+        RunPublish();
+        FAIL() << "the publish must stop";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.message(), "Cancel");
+    }
+    EXPECT_EQ(receiver.reports.back(), std::make_pair(100, 0));
+    EXPECT_EQ(ReadTestFile(project.OutputPath()), "the previous gallery");
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"gallery.swf"});
 }
 
 TEST_F(PublishFlashTest, MissingInputsFailWithTheirPaths)

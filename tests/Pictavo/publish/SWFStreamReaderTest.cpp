@@ -13,6 +13,7 @@ namespace {
 struct NoticeRecorder : TProgressReceiver {
     void PublishProgress(int, int) override {}
     void PublishNotice(const QString &text) override { notices << text; }
+    void PublishWarning(const QString &) override {}
     QStringList notices;
 };
 

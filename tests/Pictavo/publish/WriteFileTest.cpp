@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 class WriteFileTest : public ::testing::Test {
@@ -103,6 +108,89 @@ TEST_F(WriteFileTest, BlocksThatWouldReachFourGibibytesAreRefused)
     } catch (const AppError &error) {
         EXPECT_TRUE(error.message().contains("4 GiB")) << error.message().toStdString();
     }
+}
+
+TEST_F(WriteFileTest, LinkedTargetIsWrittenThroughAndNonFilesAreRefused)
+{
+    const QString base = Make("base.swf", "new movie");
+    const QString real = Make("real/movie.swf", "old movie");
+    ASSERT_TRUE(QFile::link(real, dir.filePath("link.swf")));
+    {
+        TWriteFile out(base, dir.filePath("link.swf"));
+        out.Commit();
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.swf")).isSymLink());
+    EXPECT_EQ(ReadTestFile(real), "new movie");
+
+    QDir().mkpath(dir.filePath("folder.swf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("fifo.swf")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/null", dir.filePath("device.swf")));
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling.swf")));
+    for (const char *name : {"folder.swf", "fifo.swf", "device.swf", "dangling.swf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(TWriteFile(base, dir.filePath(name)), AppError);
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder.swf")).isDir());
+    EXPECT_EQ(QFileInfo(dir.filePath("device.swf")).symLinkTarget(), "/dev/null");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5)
+        << "no partial files are left";
+}
+
+TEST_F(WriteFileTest, SpecialFilesAreNotReadAsBlocks)
+{
+    TWriteFile pack(Make("base.swf", "base"), dir.filePath("pack.dat"));
+    const QString fifo = dir.filePath("photo.jpeg");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        try {
+            pack.AppendFile(path);
+            FAIL() << "a special file must be refused: " << path.toStdString();
+        } catch (const AppError &error) {
+            EXPECT_TRUE(error.message().contains(path)) << error.message().toStdString();
+        }
+    }
+}
+
+TEST_F(WriteFileTest, CancelAtTheLastMomentLeavesTheTargetAsItWas)
+{
+    const QString target = Make("out.swf", "the previous output");
+    TWriteFile out(Make("base.swf", "new"), target);
+    EXPECT_THROW(
+        {
+            try {
+                out.Commit([] { return true; });
+            } catch (const AppError &error) {
+                EXPECT_EQ(error.message(), "Cancel");
+                throw;
+            }
+        },
+        AppError);
+    EXPECT_EQ(ReadTestFile(target), "the previous output");
+}
+
+// A full disk, stood in for by a file size limit of 64 KiB in a child process: the write fails
+// with the system's reason and the target's name, and nothing is left behind.
+TEST_F(WriteFileTest, FullDiskFailsWithTheSystemsReasonAndLeavesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString base = Make("base.swf", QByteArray(16384, 'b'));
+    const QString block = Make("photo.jpeg", QByteArray(100000, 'p'));
+    const QString target = Make("out.swf", "the previous output");
+    const auto writeBeyondTheLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            TWriteFile out(base, target);
+            out.AppendFile(block);
+            out.Commit();
+        } catch (const AppError &error) {
+            std::fprintf(stderr, "%s\n", error.message().toLocal8Bit().constData());
+        }
+        const bool clean = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 3;
+        std::exit(clean && ReadTestFile(target) == "the previous output" ? 0 : 1);
+    };
+    EXPECT_EXIT(writeBeyondTheLimit(), testing::ExitedWithCode(0), "Cannot .*/out.swf: File too large");
 }
 
 } // namespace

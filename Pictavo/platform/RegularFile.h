@@ -1,0 +1,14 @@
+#pragma once
+// Opening input files that may be anything a path can name. A FIFO, socket or device in place of
+// a file would block the reader forever or never end, so only regular files are read.
+
+#include <QFile>
+#include <QString>
+
+// Opens the named `file` read-only when it is a regular file, without waiting on a FIFO meanwhile.
+// False otherwise; `why` then tells the reason in the system's words ("No such file or directory",
+// "Permission denied") or "not a regular file".
+bool OpenRegularFile(QFile &file, QString *why = nullptr);
+
+// The system's text for an errno value.
+QString SystemErrorText(int error);

@@ -1,0 +1,72 @@
+#include "publish/OutputCheck.h"
+
+#include "platform/FileLocations.h"
+#include "project/UDataDef.h"
+#include "publish/UOutputFiles.h"
+#include "publish/WebGalleryOutput.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The program folder's files that every publish reads.
+const char *const ProgramInputs[] = {"Res/BaseFlash.swf", "libavcodec-52.dll", "libavformat-52.dll", "Slideplay.exe",
+                                     "Saverhost.exe"};
+
+bool StatPath(const QString &path, struct stat &info)
+{
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+} // namespace
+
+QStringList PublishInputs(const TProjItem &project)
+{
+    QStringList inputs{project.FileName()};
+    const TImageObjList &images = *project.Images();
+    for (int i = 0; i < images.Count(); ++i)
+        inputs << images.Items(i)->SrcFile() << images.Items(i)->EditFile();
+    const TAudioList &audios = *project.Audios();
+    for (int i = 0; i < audios.Count(); ++i)
+        inputs << audios.Items(i)->FileName();
+    inputs << project.Template()->ThumbImg();
+    for (const char *name : ProgramInputs)
+        inputs << ProgramFile(QString::fromLatin1(name));
+    inputs.removeAll(QString());
+    return inputs;
+}
+
+QStringList PublishedFiles(int kind, const QString &output)
+{
+    if (kind == WebGalleryKind)
+        return {}; // a folder, which the web gallery's own rules guard
+    if (kind == 2)
+        return {output, WebPageMoviePath(output)};
+    return {output};
+}
+
+QString OutputProblem(const TProjItem &project, int kind, const QString &output)
+{
+    const QStringList targets = PublishedFiles(kind, output);
+    for (const QString &target : targets) {
+        struct stat info {};
+        if (!StatPath(target, info)) {
+            struct stat link {};
+            if (::lstat(QFile::encodeName(target).constData(), &link) == 0)
+                return QStringLiteral("%1 is a symbolic link to nothing").arg(target);
+            continue;
+        }
+        if (S_ISDIR(info.st_mode))
+            return QStringLiteral("%1 is a folder, not a file").arg(target);
+        if (!S_ISREG(info.st_mode))
+            return QStringLiteral("%1 is a device, FIFO or socket, not a regular file").arg(target);
+        for (const QString &input : PublishInputs(project)) {
+            struct stat read {};
+            if (StatPath(input, read) && read.st_dev == info.st_dev && read.st_ino == info.st_ino)
+                return QStringLiteral("%1 is one of the files the publish reads (%2)").arg(target, input);
+        }
+    }
+    return {};
+}
