@@ -13,6 +13,14 @@ int16_t Clamp16(int64_t v)
     return int16_t(std::clamp<int64_t>(v, -32768, 32767));
 }
 
+int64_t SaturatingSum(int64_t a, int64_t b)
+{
+    int64_t sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b < 0 ? INT64_MIN : INT64_MAX;
+    return sum;
+}
+
 // `ticks` as a count of units of which there are `perSecond` in a second, saturating: a record's
 // values may be anything the host wrote.
 int64_t TicksToCount(int64_t ticks, int64_t perSecond)
@@ -83,20 +91,24 @@ void CMixElement::Prepare(int rate, int channels)
     FadeOut = std::max<int64_t>(TicksToCount(Record.fadeOut, perSecond), 0);
 }
 
+int64_t CMixElement::ClipStart() const
+{
+    return Record.clipEnabled ? std::max<int64_t>(Record.clipStart, 0) : 0;
+}
+
 int64_t CMixElement::Span() const
 {
     if (!Record.clipEnabled)
         return std::max<int64_t>(Record.length, 0);
     int64_t span = std::max<int64_t>(Record.clipLength, 0);
     if (Record.length > 0)
-        span = std::min(span, std::max<int64_t>(Record.length - std::max<int64_t>(Record.clipStart, 0), 0));
+        span = std::min(span, std::max<int64_t>(Record.length - ClipStart(), 0));
     return span;
 }
 
 int64_t CMixElement::End() const
 {
-    int64_t end;
-    return __builtin_add_overflow(Start(), Span(), &end) ? INT64_MAX : end;
+    return SaturatingSum(Start(), Span());
 }
 
 void CMixElement::SeekTo(int64_t offset)
@@ -105,7 +117,7 @@ void CMixElement::SeekTo(int64_t offset)
     PendingStart = PendingCount = 0;
     if (!Decoder)
         return;
-    VexaSeekMediaFile((Record.clipEnabled ? Record.clipStart : 0) + offset, Decoder);
+    VexaSeekMediaFile(SaturatingSum(ClipStart(), offset), Decoder);
 }
 
 void CMixElement::ApplyGain(const int16_t *in, int16_t *out, int count)
@@ -137,7 +149,7 @@ bool CMixElement::ReadBlock(int16_t *out)
     if (PendingCount < wanted) {
         std::memmove(Pending.get(), Pending.get() + PendingStart, PendingCount * 2);
         PendingStart = 0;
-        const int64_t clipEnd = Record.clipStart + Record.clipLength;
+        const int64_t clipEnd = SaturatingSum(ClipStart(), Span());
         while (PendingCount < BlockSamples) {
             VexaFlushVideo(Decoder);
             if (!VexaGetNextAudioFrame(Frame.get(), Decoder))

@@ -30,6 +30,8 @@ public:
     int64_t Start() const { return Record.start; }
     // Start plus span, saturating.
     int64_t End() const;
+    // Where the element's part of the file begins: the clip's start (at least 0) or 0.
+    int64_t ClipStart() const;
 
     // Sets the decoder's output format and the sample counts for it.
     void Prepare(int rate, int channels);

@@ -144,6 +144,39 @@ TEST(Elements, UpdatesOutsideTheFileOrClipChangeNothing)
     EXPECT_EQ(e->length, 2 * Second);
 }
 
+// Records the host wrote directly: a clip past the file's end ends there instead of being padded
+// with silence, and values near the limits of the type neither overflow nor make a mix of years.
+TEST(Elements, ClipsWrittenDirectlyEndAtTheFilesEnd)
+{
+    Component c = NewComponent();
+    MusicElement *e = Add(c.get(), ShortWav());
+    ASSERT_NE(e, nullptr);
+    e->clipEnabled = 1;
+    e->clipStart = Second;
+    e->clipLength = 600 * Second;
+    VexaMusicElementChanged(c.get());
+    EXPECT_EQ(VexaGetMixAudioLength(c.get()), Second);
+    EXPECT_LE(PullAll(c.get()).size(), size_t(44100 * 2 * 1 + 2048));
+
+    e->clipStart = 0;
+    e->clipLength = INT64_MAX;
+    e->fadeIn = INT64_MAX;
+    e->fadeOut = INT64_MIN;
+    VexaMusicElementChanged(c.get());
+    EXPECT_EQ(VexaGetMixAudioLength(c.get()), 2 * Second);
+    EXPECT_LE(PullAll(c.get()).size(), size_t(44100 * 2 * 2 + 2048));
+
+    e->clipStart = INT64_MIN;
+    e->clipLength = -Second;
+    VexaMusicElementChanged(c.get());
+    EXPECT_EQ(VexaGetMixAudioLength(c.get()), 0);
+
+    MusicElement r = *e;
+    r.clipStart = INT64_MAX;
+    r.clipLength = INT64_MAX;
+    EXPECT_FALSE(VexaUpdateMusicElement(e->id, &r, c.get()));
+}
+
 TEST(Elements, MixLengthSkipsLeadingSilenceUnlessBlankValidationIsOn)
 {
     const auto five = WriteWav("five.wav", 8000, 1, Pattern(8000 * 5));

@@ -155,6 +155,27 @@ TEST_F(ProgressWindowTest, MusicIsMixedFirstAndPackedIntoTheMovie)
     EXPECT_GT(project.Seting()->CRTS(), 0);
 }
 
+// A worse product says so: the music file left out and the photo packed as it is are listed
+// under the success message, which then carries the warning icon.
+TEST_F(ProgressWindowTest, WarningsAreShownWithTheSuccessMessage)
+{
+    auto audio = std::make_unique<TAudio>();
+    audio->SetFileName(TestDir() + "missing.wav");
+    audio->SetEndTime(4);
+    project.Audios()->Add(std::move(audio));
+    const QString broken = TestDir() + "broken.jpg";
+    WriteTestFile(broken, "not a picture");
+    AddPhoto(project, broken);
+    prompts.answers = {PromptAnswer::Cancel};
+    Publish(0, TestDir() + "out/warned.swf");
+    ASSERT_TRUE(QFileInfo(TestDir() + "out/warned.swf").isFile());
+    EXPECT_EQ(prompts.messages,
+              QStringList{LangText("msg_publishsuccess") + "\n\nThe music file " + TestDir() +
+                          "missing.wav cannot be played; it is left out.\nThe photo " + broken +
+                          " could not be re-encoded; it is packed as it is."});
+    EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Warning}));
+}
+
 TEST_F(ProgressWindowTest, ProgramAndWebPageAreBuiltFromTheMovie)
 {
     prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Cancel};

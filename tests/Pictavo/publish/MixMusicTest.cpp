@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+
 #include <memory>
 
 namespace {
@@ -38,7 +42,7 @@ protected:
     }
     void TearDown() override { qunsetenv("LUMIVUE_HOME"); }
 
-    void AddMusic(const QString &file, int begin, int end)
+    void AddMusic(const QString &file, qint64 begin, qint64 end)
     {
         auto audio = std::make_unique<TAudio>();
         audio->SetFileName(file);
@@ -60,6 +64,7 @@ TEST_F(MixMusicTest, MixesEveryUsableFileEndToEnd)
     AddMusic(Wav(home.filePath("b.wav"), 6), 0, 6);
     ASSERT_TRUE(MixProjectMusic(project, progress));
     EXPECT_TRUE(QFileInfo(MixedMusicPath()).size() > 0);
+    EXPECT_EQ(progress.warnings, QStringList{"The music file " + home.filePath("missing.wav") + " cannot be played; it is left out."});
     ASSERT_FALSE(progress.reports.empty());
     EXPECT_EQ(progress.reports.front(), std::make_pair(0, PublishStageMusic));
     EXPECT_EQ(progress.reports.back(), std::make_pair(100, 0));
@@ -69,6 +74,43 @@ TEST_F(MixMusicTest, MixesEveryUsableFileEndToEnd)
     EXPECT_EQ(mix.TotalSeconds(), 10);
     EXPECT_EQ(mix.Percent(5), 50);
     EXPECT_EQ(mix.Percent(11), 100);
+}
+
+// Clips are cut to the part their file has, never padded with silence or overflowed; a clip that
+// holds nothing of its file leaves the file out. Each says so.
+TEST_F(MixMusicTest, ClipsAreCutToTheirFile)
+{
+    const QString a = Wav(home.filePath("a.wav"), 6), b = Wav(home.filePath("b.wav"), 6);
+    AddMusic(a, 2, 600);
+    AddMusic(b, -5, 3);
+    AddMusic(a, 5, 2);
+    AddMusic(b, 1000000000000000LL, 9000000000000000LL);
+    TMusicMix mix([](int, int) {});
+    ASSERT_TRUE(mix.MixMusic(*project.Audios(), home.filePath("cut.mp3")));
+    EXPECT_EQ(mix.TotalSeconds(), 4 + 3);
+    EXPECT_EQ(mix.Warnings(),
+              (QStringList{"The clip of the music file " + a + " (2 s to 600 s) is cut to 2 s to 6 s, the part the file has.",
+                           "The clip of the music file " + b + " (-5 s to 3 s) is cut to 0 s to 3 s, the part the file has.",
+                           "The clip of the music file " + a + " (5 s to 2 s) holds nothing of the file; the file is left out.",
+                           "The clip of the music file " + b +
+                               " (1000000000000000 s to 9000000000000000 s) holds nothing of the file; the file is left out."}));
+}
+
+// A mix that cannot be written (a file size limit in a child process stands in for a full disk)
+// leaves no music file and says the gallery goes without music.
+TEST_F(MixMusicTest, AFailedMixIsAWarning)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    AddMusic(Wav(home.filePath("long.wav"), 60), 0, 60);
+    const auto mixBeyondTheLimit = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16384, 16384};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool going = MixProjectMusic(project, progress);
+        std::fprintf(stderr, "%s\n", qPrintable(progress.warnings.join('\n')));
+        std::exit(going && !QFileInfo::exists(MixedMusicPath()) ? 0 : 1);
+    };
+    EXPECT_EXIT(mixBeyondTheLimit(), testing::ExitedWithCode(0), "The music could not be mixed; the gallery goes without music.");
 }
 
 TEST_F(MixMusicTest, NothingUsableOrACancelLeavesNoMusicFile)

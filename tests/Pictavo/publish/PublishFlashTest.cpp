@@ -378,6 +378,40 @@ TEST_F(PublishFlashTest, CancelAfterPackingLeavesTheOutputUntouched)
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"gallery.swf"});
 }
 
+// A photo the image library cannot re-encode is packed as it is, unless its header declares more
+// pixels than the library takes: then it is left out of the movie. Both are told as warnings.
+TEST_F(PublishFlashTest, PhotosThatCannotBeReencodedArePackedOrLeftOutWithAWarning)
+{
+    AddPhoto(Picture("a/good.jpg", 640, 480));
+    const QString broken = dir.filePath("b/broken.jpg");
+    WriteTestFile(broken, "not a picture");
+    AddPhoto(broken);
+    QByteArray huge = ReadTestFile(Picture("c/small.jpg", 16, 16));
+    const qsizetype frame = huge.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    huge[frame + 5] = char(0xEA), huge[frame + 6] = char(0x60); // 60000 rows
+    huge[frame + 7] = char(0xEA), huge[frame + 8] = char(0x60); // of 60000 pixels
+    const QString bomb = dir.filePath("c/huge.jpg");
+    WriteTestFile(bomb, huge);
+    AddPhoto(bomb);
+    RunPublish();
+
+    EXPECT_EQ(receiver.warnings,
+              (QStringList{"The photo " + broken + " could not be re-encoded; it is packed as it is.",
+                           "The photo " + bomb + " is 60000 × 60000 pixels, more than a gallery can show; it is left out."}));
+    ASSERT_EQ(project.Images()->Count(), 3);
+    EXPECT_EQ(project.Images()->Items(1)->OutFile(), broken);
+    EXPECT_TRUE(project.Images()->Items(2)->OutFile().isEmpty());
+    const QByteArray movie = ReadTestFile(project.OutputPath());
+    EXPECT_FALSE(movie.contains(huge));
+    TProjItem shown;
+    WriteTestFile(dir.filePath("shown.xml"), ReadTestFile(PublishFolder() + "TemplateXML.xml"));
+    shown.LoadFromFile(dir.filePath("shown.xml"));
+    ASSERT_EQ(shown.Images()->Count(), 2);
+    EXPECT_EQ(shown.Images()->Items(1)->SrcFile(), broken);
+    EXPECT_TRUE(movie.contains("not a picture"));
+}
+
 TEST_F(PublishFlashTest, MissingInputsFailWithTheirPaths)
 {
     AddPhoto(Picture("a/beach.jpg", 640, 480));
