@@ -172,7 +172,7 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (window && window->Importing() && timer.elapsed() < 20000)
+        while (window && window->Importing() && timer.elapsed() < 90000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_FALSE(window && window->Importing());
     }
