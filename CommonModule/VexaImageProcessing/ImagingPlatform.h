@@ -18,3 +18,8 @@ bool OnMainThread();
 // The largest picture the library decodes or makes: 1 GiB of 32-bit pixels.
 constexpr long long kMaxPictureBytes = 1LL << 30;
 bool PictureSizeAllowed(long long width, long long height);
+
+// The most pixels decoded whole when only a smaller copy is wanted (256 MiB as 32-bit pixels): a
+// larger picture is decoded at a reduced size where its format allows (JPEG, PNG) and refused
+// otherwise, so that several copies made at once stay within memory.
+constexpr long long kMaxFullDecodePixels = 64LL << 20;

@@ -1,7 +1,9 @@
 #include "PictureFile.h"
 
 #include "ImagingPlatform.h"
+#include "ImageLog.h"
 #include "JpegDecoder.h"
+#include "PngReducer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -130,5 +132,14 @@ QImage CPictureFile::Read(QSize atLeast)
     }
     if (!m_reader)
         return QImage();
-    return InLibraryFormat(m_reader->read());
+    const bool reduced = atLeast.isValid() && m_size.isValid() &&
+                         qint64(m_size.width()) * m_size.height() > kMaxFullDecodePixels;
+    if (!reduced)
+        return InLibraryFormat(m_reader->read());
+    QImage picture = DecodePngReduced(m_bytes, atLeast);
+    if (picture.isNull())
+        ImageLog("picture of %d x %d pixels not read: more than can be decoded whole, and it cannot be "
+                 "decoded at a reduced size",
+                 m_size.width(), m_size.height());
+    return InLibraryFormat(std::move(picture));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading one picture file: its upright size from the header first, then its pixels, decoded
-// at a reduced scale where the format allows it (JPEG: 1/8 to 8/8 in the DCT). EXIF orientation
+// at a reduced scale where the format allows it (JPEG: 1/8 to 8/8 in the DCT; a PNG too large to
+// decode whole: averaged row by row). EXIF orientation
 // is applied, so callers only ever see the picture upright.
 
 #include <QByteArray>
@@ -28,8 +29,9 @@ public:
 
     // Decodes the picture upright, as Format_RGB32 when opaque, else Format_ARGB32; no smaller
     // than atLeast (upright) on either axis unless the picture itself is. Null on failure:
-    // unreadable, corrupt or truncated data (also rows a BMP lacks), or more than 1 GiB of
-    // pixels. Call once.
+    // unreadable, corrupt or truncated data (also rows a BMP lacks), more than 1 GiB of pixels,
+    // or, with atLeast given, more than kMaxFullDecodePixels in a format that cannot be decoded
+    // at a reduced size (anything but JPEG and non-interlaced PNG). Call once.
     QImage Read(QSize atLeast = QSize());
 
 private:

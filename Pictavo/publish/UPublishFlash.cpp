@@ -41,8 +41,10 @@ int RoundHalfEven(double value)
     return static_cast<int>(std::nearbyint(value));
 }
 
-// The most pixels a photo may have: what the image library decodes, 1 GiB of 32-bit pixels.
-constexpr qint64 MaxPhotoPixels = (qint64(1) << 30) / 4;
+// The most pixels of a photo that cannot be re-encoded and would be packed as it is: what the
+// image library decodes whole for a smaller copy (256 MiB of 32-bit pixels). Beyond it the
+// library decodes only JPEG and PNG, at a reduced size, and any viewer would need as much.
+constexpr qint64 MaxPhotoPixels = qint64(64) << 20;
 
 bool PhotoTooLarge(QSize size)
 {

@@ -2,6 +2,7 @@
 // copy of the program folder.
 #include "MovieFixtures.h"
 #include "TestFiles.h"
+#include "ZeroPng.h"
 #include "project/UDataDef.h"
 #include "publish/SWFStreamReader.h"
 
@@ -574,6 +575,29 @@ TEST_F(HeadlessPublishTest, SpecialFilesAmongTheInputsDoNotHang)
     EXPECT_TRUE(errors.contains("dunes.jpg")) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out.filePath("c.swf")));
     ExpectNoWorkFiles();
+}
+
+// Inputs larger than any gallery needs: a 16000 x 16000 photo that can only be decoded whole (an
+// interlaced PNG) is left out with a warning rather than taking a gigabyte, and a project file
+// over 256 MB (a sparse file) is refused before it is read.
+TEST_F(HeadlessPublishTest, HugeInputsAreLeftOutOrRefused)
+{
+    const QString project = CopySample();
+    const QString photo = out.filePath("Sample/photos/day1/dunes.jpg");
+    WriteTestFile(photo, ZeroPng(16000, 16000, 2, true));
+    ASSERT_EQ(PublishCopy(project, "swf", out.filePath("a.swf")), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(("Pictavo: warning: The photo " + photo +
+                                 " is 16000 × 16000 pixels, more than a gallery can show; it is left out.")
+                                    .toUtf8()))
+        << errors.toStdString();
+
+    QFile huge(out.filePath("huge.vlpj"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.write(ReadTestFile(project)) > 0);
+    ASSERT_TRUE(huge.resize((qint64(256) << 20) + 1));
+    huge.close();
+    EXPECT_EQ(PublishCopy(huge.fileName(), "swf", out.filePath("b.swf")), 1);
+    EXPECT_TRUE(errors.contains("larger than 256 MB")) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("b.swf")));
 }
 
 // SIGINT, SIGTERM and SIGHUP in the middle of a publish: the run ends with 128 + the signal's
