@@ -10,5 +10,9 @@
 // "Permission denied") or "not a regular file".
 bool OpenRegularFile(QFile &file, QString *why = nullptr);
 
+// Renames a file or folder in one step with rename(2), replacing an existing target of the same
+// kind; false with errno telling why.
+bool RenamePath(const QString &from, const QString &to);
+
 // The system's text for an errno value.
 QString SystemErrorText(int error);

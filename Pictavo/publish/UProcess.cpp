@@ -3,7 +3,7 @@
 #include "UCommonPart.h"
 #include "UMainSkin.h"
 #include "ULanguage.h"
-#include "platform/DefaultErrorHandler.h"
+#include "platform/AppError.h"
 #include "platform/Desktop.h"
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
@@ -12,6 +12,7 @@
 #include "project/UPublicFunction.h"
 #include "publish/UOutputFiles.h"
 #include "publish/UPublishFlash.h"
+#include "publish/UWriteFile.h"
 #include "publish/WebGalleryOutput.h"
 
 #include <QLabel>
@@ -172,7 +173,11 @@ bool TFrmProcess::event(QEvent *event)
         return true;
     case PublishFinishedMessage:
         Ended = true;
-        RunGuarded([this] { FinishOutput(); });
+        try {
+            FinishOutput();
+        } catch (const AppError &error) {
+            Failed(error.message());
+        }
         close();
         return true;
     case PublishCancelledMessage:
@@ -181,17 +186,18 @@ bool TFrmProcess::event(QEvent *event)
         return true;
     case PublishFailedMessage:
         Ended = true;
-        Failed();
+        Failed(message()->text());
+        close();
         return true;
     default:
         return TBaseFrm::event(event);
     }
 }
 
-void TFrmProcess::Failed()
+void TFrmProcess::Failed(const QString &reason)
 {
-    ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")), PromptIcon::Error);
-    close();
+    // The reason names the file and what the system said, so the user can act on it.
+    ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")) + QStringLiteral("\n\n") + reason, PromptIcon::Error);
 }
 
 void TFrmProcess::SuccessMessage()
@@ -231,7 +237,7 @@ void TFrmProcess::FinishOutput()
             hide();
             InstallScreenSaver(Project.OutputPath());
         } else {
-            ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")), PromptIcon::Error);
+            Failed(FileNotFoundText(ProgramFile(QStringLiteral("Saverhost.exe"))));
         }
         break;
     case WebGalleryKind:

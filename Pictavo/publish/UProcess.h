@@ -53,7 +53,8 @@ private:
     void MixProgress(int code, qint64 value);
     void StartExport();
     void Progress(int percent, int stage);
-    void Failed();
+    // The failure box: the translated "msg_failed_swf" and, below it, why.
+    void Failed(const QString &reason);
     void FinishOutput();
     void SuccessMessage();
 

@@ -9,14 +9,18 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+QString FileNotFoundText(const QString &path)
+{
+    return QStringLiteral("File Not Found %1").arg(path);
+}
+
 void RaiseFileNotFound(const QString &path)
 {
-    throw AppError(QStringLiteral("File Not Found %1").arg(path));
+    throw AppError(FileNotFoundText(path));
 }
 
 void OpenForReading(QFile &file)
@@ -47,11 +51,6 @@ QString RealTarget(const QString &target)
     if (!S_ISREG(info.st_mode))
         throw AppError(QStringLiteral("Cannot write %1: it is not a regular file").arg(target));
     return S_ISLNK(link.st_mode) ? QFileInfo(target).canonicalFilePath() : QFileInfo(target).absoluteFilePath();
-}
-
-bool Rename(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -104,7 +103,7 @@ void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelC
             if (step->Backup.isEmpty())
                 QFile::remove(step->File->RealTarget);
             else
-                Rename(step->Backup, step->File->RealTarget);
+                RenamePath(step->Backup, step->File->RealTarget);
             step->File->Replaced = false;
         }
     };
@@ -116,7 +115,7 @@ void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelC
                 step.Backup.clear(); // a file system without hard links: the target is not put back
         }
         // rename(2) replaces an existing target in one step; a read-only target is replaced too.
-        if (!Rename(file->Partial->fileName(), file->RealTarget)) {
+        if (!RenamePath(file->Partial->fileName(), file->RealTarget)) {
             const QString why = SystemErrorText(errno);
             if (!step.Backup.isEmpty())
                 QFile::remove(step.Backup);

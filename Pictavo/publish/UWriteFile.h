@@ -86,7 +86,8 @@ private:
     TPartialFile Target;
 };
 
-// Raises the error for a missing input file.
+// The error for a missing input file, and raising it.
+QString FileNotFoundText(const QString &path);
 [[noreturn]] void RaiseFileNotFound(const QString &path);
 
 // Opens `file` (named) for reading when it is a regular file. Raises "File Not Found %s" for a

@@ -1,6 +1,7 @@
 #include "publish/WebGallery.h"
 
 #include "platform/AppError.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -306,13 +307,14 @@ void ReplaceFolder(const QString &made, const QString &target)
         if (!MayHoldWebGallery(target))
             RaiseNotAGalleryFolder(target);
         aside = made + QStringLiteral(".old");
-        if (!QDir().rename(target, aside))
-            throw AppError(QStringLiteral("Cannot replace %1").arg(target));
+        if (!RenamePath(target, aside))
+            throw AppError(QStringLiteral("Cannot replace %1: %2").arg(target, SystemErrorText(errno)));
     }
-    if (!QDir().rename(made, target)) {
+    if (!RenamePath(made, target)) {
+        const QString why = SystemErrorText(errno);
         if (!aside.isEmpty())
-            QDir().rename(aside, target);
-        throw AppError(QStringLiteral("Cannot write %1").arg(target));
+            RenamePath(aside, target);
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, why));
     }
     if (!aside.isEmpty())
         QDir(aside).removeRecursively();
@@ -521,9 +523,10 @@ void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalle
     const QString parent = place.absolutePath();
     if (!QDir().mkpath(parent))
         throw AppError(QStringLiteral("Cannot create the folder %1").arg(parent));
-    QTemporaryDir made(parent + QStringLiteral("/.") + place.fileName() + QStringLiteral(".partial-XXXXXX"));
+    // The work folder's name starts like the gallery's, but short enough for any gallery's name.
+    QTemporaryDir made(parent + QStringLiteral("/.") + place.fileName().left(40) + QStringLiteral(".partial-XXXXXX"));
     if (!made.isValid())
-        throw AppError(QStringLiteral("Cannot write in %1: %2").arg(parent, made.errorString()));
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, made.errorString()));
     for (const char *sub : {"player", "photos", "thumbs"})
         if (!QDir(made.path()).mkdir(QString::fromLatin1(sub)))
             throw AppError(QStringLiteral("Cannot create a folder in %1").arg(made.path()));

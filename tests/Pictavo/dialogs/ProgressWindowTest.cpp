@@ -192,10 +192,55 @@ TEST_F(ProgressWindowTest, FailureShowsOneMessageAndRemovesTheWorkFolder)
     QFile::remove(ProgramDir() + "libavcodec-52.dll"); // the template pack
     const QString output = TestDir() + "out/trip.swf";
     Publish(0, output);
-    EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf")}));
+    EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf") + "\n\nFile Not Found " + ProgramDir() + "libavcodec-52.dll"}));
     EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Error}));
     EXPECT_FALSE(QFileInfo::exists(output));
     EXPECT_FALSE(QFileInfo::exists(PublishFolder()));
+}
+
+// The failure box names the file and the reason the system gave, for every kind of output. A
+// folder under /sys refuses new files and folders even to root.
+TEST_F(ProgressWindowTest, FailureBoxNamesTheFileAndTheSystemsReason)
+{
+    const struct {
+        int kind;
+        QString output;
+        const char *reason;
+    } cases[] = {
+        {0, "/sys/lumivue-gallery.swf", "Permission denied"},
+        {1, "/sys/lumivue-gallery.exe", "Permission denied"},
+        {2, "/sys/lumivue-gallery.html", "Permission denied"},
+        {4, "/sys/lumivue-gallery.scr", "Permission denied"},
+        {WebGalleryKind, "/sys/lumivue-gallery", "Operation not permitted"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        prompts.messages.clear();
+        Publish(c.kind, c.output);
+        ASSERT_EQ(prompts.messages.size(), 1);
+        const QString box = prompts.messages[0];
+        EXPECT_TRUE(box.startsWith(LangText("msg_failed_swf") + "\n\n")) << box.toStdString();
+        EXPECT_TRUE(box.contains(c.output)) << box.toStdString();
+        EXPECT_TRUE(box.contains(c.reason)) << box.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(PublishFolder()));
+    }
+}
+
+// A file name may take all of NAME_MAX (255 bytes); the work files beside the output do not
+// need more.
+TEST_F(ProgressWindowTest, OutputNamesOfTheLongestLengthArePublished)
+{
+    for (const QString extension : {".swf", ".exe", ".html", ".scr", ""}) {
+        const int kind = extension == ".swf" ? 0 : extension == ".exe" ? 1 : extension == ".html" ? 2
+                         : extension == ".scr" ? 4 : WebGalleryKind;
+        const QString output = TestDir() + "out/" + QString(255 - extension.size(), QLatin1Char('n')) + extension;
+        SCOPED_TRACE(kind);
+        prompts.messages.clear();
+        Publish(kind, output);
+        EXPECT_TRUE(QFileInfo::exists(output));
+        for (const QString &message : prompts.messages)
+            EXPECT_FALSE(message.startsWith(LangText("msg_failed_swf"))) << message.toStdString();
+    }
 }
 
 TEST_F(ProgressWindowTest, CancelDuringThePhotosLeavesTheOutputUntouched)
@@ -258,7 +303,9 @@ TEST_F(ProgressWindowTest, WebGalleryIsWrittenByTheWorkerAndOfferedInTheBrowser)
     prompts.messages.clear();
     WriteTestFile(TestDir() + "out/letters/letter.txt", "dear");
     Publish(WebGalleryKind, TestDir() + "out/letters");
-    EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf")}));
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].startsWith(LangText("msg_failed_swf") + "\n\n")) << prompts.messages[0].toStdString();
+    EXPECT_TRUE(prompts.messages[0].contains(TestDir() + "out/letters")) << prompts.messages[0].toStdString();
     EXPECT_EQ(QDir(TestDir() + "out/letters").entryList(QDir::Files), QStringList({"letter.txt"}));
 }
 
@@ -281,7 +328,7 @@ TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)
 
     QFile::remove(ProgramDir() + "Saverhost.exe");
     Publish(4, TestDir() + "out/other.scr");
-    EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf")}));
+    EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf") + "\n\nFile Not Found " + ProgramDir() + "Saverhost.exe"}));
     EXPECT_FALSE(QFileInfo::exists(TestDir() + "out/other.scr"));
 }
 

@@ -27,7 +27,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <memory>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -42,6 +45,21 @@ extern char **environ;
 namespace {
 
 const QString ProgramDir = QStringLiteral(PROGRAM_FOLDER);
+
+// Takes from this process, and from what it runs, the capabilities that let root read and write
+// any file, so that permissions hold for root too. Without them (not root) nothing changes.
+void DropFileCapabilities()
+{
+    const uint32_t dac = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
+    prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) == 0) {
+        data[0].inheritable &= ~dac;
+        syscall(SYS_capset, &header, data);
+    }
+}
 
 class HeadlessPublishTest : public ::testing::Test {
 protected:
@@ -71,6 +89,8 @@ protected:
         for (const QString &variable : more)
             environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
         process->setProcessEnvironment(environment);
+        if (withoutFileCapabilities)
+            process->setChildProcessModifier(DropFileCapabilities);
         process->start(program, arguments);
         return process;
     }
@@ -151,6 +171,7 @@ protected:
 
     QTemporaryDir home, out, user;
     QByteArray output, errors;
+    bool withoutFileCapabilities = false; // programs are started without root's power over files
 };
 
 TEST_F(HeadlessPublishTest, SampleMovieHoldsPlayerXmlAndPack)
@@ -505,6 +526,30 @@ TEST_F(HeadlessPublishTest, FailuresLeaveNoOutput)
     EXPECT_EQ(ReadTestFile(path), "an earlier gallery");
 }
 
+// Each option may be given once: a second value (even an equal one) is a wrong command line, and
+// nothing is written to either output.
+TEST_F(HeadlessPublishTest, RepeatedOptionsAreRefused)
+{
+    const QString sample = ProgramDir + "/Sample/sample.vlpj", first = out.filePath("a.swf"), second = out.filePath("b.swf");
+    const QStringList publish{"--publish", sample}, kind{"--kind", "swf"}, output{"--output", first};
+    const struct {
+        const char *option;
+        QStringList arguments;
+    } cases[] = {
+        {"--publish", publish + kind + output + publish},
+        {"--kind", publish + kind + QStringList{"--kind", "exe"} + output},
+        {"--output", publish + kind + output + QStringList{"--output", second}},
+        {"--size", publish + kind + output + QStringList{"--size", "640x480", "--size", "640x480"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.option);
+        EXPECT_EQ(Run(PICTAVO_EXECUTABLE, c.arguments), 2);
+        EXPECT_TRUE(errors.startsWith(QByteArray("Pictavo: ") + c.option + " is given more than once\nusage: "))
+            << errors.toStdString();
+    }
+    EXPECT_TRUE(QDir(out.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
 TEST_F(HeadlessPublishTest, OutputNamingAnInputIsRefused)
 {
     const QString project = CopySample();
@@ -574,6 +619,42 @@ TEST_F(HeadlessPublishTest, SpecialFilesAmongTheInputsDoNotHang)
     EXPECT_EQ(PublishCopy(project, "swf", out.filePath("c.swf")), 1);
     EXPECT_TRUE(errors.contains("dunes.jpg")) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out.filePath("c.swf")));
+    ExpectNoWorkFiles();
+}
+
+// Failures name the file and the reason the system gave: an unreadable photo, an output folder
+// that may not be written (for root too: its power over files is taken, and /sys refuses new
+// files to everyone).
+TEST_F(HeadlessPublishTest, FailuresNameTheFileAndTheSystemsReason)
+{
+    const QString project = CopySample();
+    const QString photo = out.filePath("Sample/photos/day2/harbour.jpg");
+    withoutFileCapabilities = true;
+    ASSERT_TRUE(QFile::setPermissions(photo, QFileDevice::Permissions()));
+    EXPECT_EQ(PublishCopy(project, "swf", out.filePath("a.swf")), 1);
+    EXPECT_TRUE(errors.contains(("Pictavo: publishing failed: Cannot open " + photo + ": Permission denied").toUtf8()))
+        << errors.toStdString();
+    QFile::setPermissions(photo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QDir().mkpath(out.filePath("locked"));
+    ASSERT_TRUE(QFile::setPermissions(out.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const struct {
+        const char *kind;
+        QString output;
+        QString failure;
+    } cases[] = {
+        {"swf", out.filePath("locked/b.swf"), "Cannot create " + out.filePath("locked/b.swf") + ": Permission denied"},
+        {"html", out.filePath("locked/b.html"), "Cannot create " + out.filePath("locked/b.html") + ": Permission denied"},
+        {"web", out.filePath("locked/b"), "Cannot write " + out.filePath("locked/b") + ": Permission denied"},
+        {"exe", "/sys/lumivue-b.exe", "Cannot create /sys/lumivue-b.exe: Permission denied"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        EXPECT_EQ(PublishCopy(project, c.kind, c.output), 1);
+        EXPECT_TRUE(errors.contains(("Pictavo: publishing failed: " + c.failure).toUtf8())) << errors.toStdString();
+    }
+    QFile::setPermissions(out.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QDir(out.filePath("locked")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     ExpectNoWorkFiles();
 }
 
