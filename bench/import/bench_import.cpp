@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -65,9 +66,13 @@ Times RunOurs(const QStringList &photos)
     Times times;
     QElapsedTimer clock;
     clock.start();
+    // The loop sleeps until an event comes (the workers' results are events), so it takes no
+    // core from the workers; the timer only bounds the wait.
+    QTimer wake;
+    wake.start(50);
     window.ImportFiles(photos);
     while (window.Importing() || shown() < int(photos.size())) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (times.first == 0 && shown() >= FirstShown)
             times.first = clock.nsecsElapsed() / 1e9;
         if (clock.elapsed() > 120000)
