@@ -877,27 +877,9 @@ void TFrmmain::ImportFiles(const QStringList &files, int skipped)
         ShowStatus(QStringLiteral("Still adding photos..."));
         return;
     }
-    m_import = new TPhotoImport(*m_project, files, this);
-    const int total = m_import->Total();
-    QProgressBar *bar = files.size() > 3 ? m_processAddImg : nullptr;
-    if (bar) {
-        bar->setValue(0);
-        bar->show();
-    }
-    ShowStatus(QStringLiteral("Adding %1 photos...").arg(total));
-    connect(m_import, &TPhotoImport::photosAdded, this, [this](const QString &invokeText) {
-        RunGuarded([&] { CallUIText(invokeText); });
-        RefreshPhotoCount();
-        RefreshTitle();
-    });
-    connect(m_import, &TPhotoImport::progress, this, [this, bar](int added, int all) {
-        if (bar)
-            bar->setValue(qRound(added * 100.0 / all));
-        ShowStatus(QStringLiteral("Adding photos: %1 of %2").arg(added).arg(all));
-    });
-    connect(m_import, &TPhotoImport::finished, this, [this, skipped] {
-        const int added = m_import->Added();
-        StopImport();
+    auto *import = new TPhotoImport(*m_project, files, this);
+    ShowStatus(QStringLiteral("Adding %1 photos...").arg(import->Total()));
+    RunPhotoImport(import, files.size() > 3, QStringLiteral("Adding photos: %1 of %2"), [this, skipped](int added) {
         QString status = added == 1 ? QStringLiteral("1 photo added") : QStringLiteral("%1 photos added").arg(added);
         if (skipped > 0)
             status += QStringLiteral(", %1 other files skipped").arg(skipped);
@@ -907,7 +889,48 @@ void TFrmmain::ImportFiles(const QStringList &files, int skipped)
             CheckPhotoLimit(*m_project, this);
         });
     });
-    m_import->Start();
+}
+
+void TFrmmain::ShowProjectPhotos()
+{
+    StopImport();
+    if (m_project->Images()->Count() == 0)
+        return;
+    RunPhotoImport(TPhotoImport::ShowingProject(*m_project, this), true, QStringLiteral("Opening photos: %1 of %2"),
+                   [this](int) {
+                       ShowStatus(QString());
+                       RunGuarded([&] { RequestReloadImages(); });
+                   });
+}
+
+void TFrmmain::RunPhotoImport(TPhotoImport *import, bool showBar, const QString &progressText,
+                              const std::function<void(int added)> &whenDone)
+{
+    m_import = import;
+    QProgressBar *bar = showBar ? m_processAddImg : nullptr;
+    if (bar) {
+        bar->setValue(0);
+        bar->show();
+    }
+    connect(import, &TPhotoImport::photosAdded, this, [this](const QString &invokeText) {
+        RunGuarded([&] { CallUIText(invokeText); });
+        RefreshPhotoCount();
+        RefreshTitle();
+    });
+    connect(import, &TPhotoImport::thumbnailMade, this, [this](const QString &path, int position) {
+        RunGuarded([&] { CallUI(QStringLiteral("UpdateThumbImg"), {path, QString::number(position)}); });
+    });
+    connect(import, &TPhotoImport::progress, this, [this, bar, progressText](int added, int all) {
+        if (bar && all > 0)
+            bar->setValue(qRound(added * 100.0 / all));
+        ShowStatus(progressText.arg(added).arg(all));
+    });
+    connect(import, &TPhotoImport::finished, this, [this, whenDone] {
+        const int added = m_import->Added();
+        StopImport();
+        whenDone(added);
+    });
+    import->Start();
 }
 
 void TFrmmain::StopImport()

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUndoStack>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,7 +80,10 @@ public:
     // as their thumbnails are made, with the progress in the status bar. One import at a time.
     // `skipped`: dropped files that were not pictures, named when the import ends.
     void ImportFiles(const QStringList &files, int skipped = 0);
-    // An import is running.
+    // The photos of the project just opened go into the editor UI, their thumbnails made
+    // meanwhile, with the progress in the status bar.
+    void ShowProjectPhotos();
+    // An import is running, or an opened project's thumbnails are being made.
     bool Importing() const { return m_import != nullptr; }
     // Stops a running import; the photos added so far stay.
     void StopImport();
@@ -125,6 +129,11 @@ private:
     void StepHistory(bool back);
     void LayoutTitleButtons();
     void ApplyProjectDefaults();
+    // Runs `import` as the window's one import: its photos and thumbnails go to the editor UI,
+    // its progress to the progress bar (when `showBar`) and the status bar (`progressText` with
+    // the count done and the total); `whenDone` gets the count once it has ended.
+    void RunPhotoImport(TPhotoImport *import, bool showBar, const QString &progressText,
+                        const std::function<void(int added)> &whenDone);
     void CreateFlashControl(const FlashControlFactory &makeControl);
 
     void BtnmaxClick();

@@ -2,7 +2,9 @@
 
 #include "ParseFlashFunc.h"
 #include "ULanguage.h"
+#include "UQuickLook.h"
 #include "VexaImageProcessing.h"
+#include "platform/HeldPictures.h"
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
@@ -65,14 +66,6 @@ QString photosInvoke(const QString &elements)
                            elements + QStringLiteral("</photos>")});
 }
 
-void showProgress(QProgressBar *bar, qsizetype done, qsizetype total)
-{
-    if (!bar)
-        return;
-    bar->setValue(qRound(double(done) * 100.0 / double(total)));
-    bar->repaint();
-}
-
 // The IDs of an ID list, read from the front; AppError for one not followed by "-".
 std::vector<int> readIds(QString list, int count)
 {
@@ -97,6 +90,14 @@ bool liesInPreviewFolder(const QString &file)
     const QString folder = QFileInfo(file).absolutePath();
     const QString previews = QFileInfo(PreviewImagesFolder().chopped(1)).absoluteFilePath();
     return folder.compare(previews, Qt::CaseInsensitive) == 0;
+}
+
+// Where a photo's thumbnail lies is no change of the project.
+void setThumbnailQuietly(TProjItem &project, TImageObj &photo, const QString &thumbnail)
+{
+    const bool modified = project.Modified();
+    photo.SetThumbFile(thumbnail);
+    project.SetModified(modified);
 }
 
 } // namespace
@@ -181,19 +182,46 @@ TImageObj *PhotoAt(const TProjItem &project, int position)
     return project.Images()->Items(position);
 }
 
+TPhotoImport::TPhotoImport(TProjItem &project, QObject *parent)
+    : QObject(parent), m_project(project), m_showing(true)
+{
+}
+
 TPhotoImport::TPhotoImport(TProjItem &project, QStringList files, QObject *parent)
-    : QObject(parent), m_project(project), m_files(std::move(files))
+    : QObject(parent), m_project(project), m_showing(false)
 {
     const int before = project.Images()->Count();
-    const qsizetype accepted = std::min<qsizetype>(m_files.size(), std::max(0, MaxPhotos - before));
+    const qsizetype accepted = std::min<qsizetype>(files.size(), std::max(0, MaxPhotos - before));
     for (qsizetype i = 0; i < accepted; ++i) {
         auto job = std::make_unique<Job>();
-        job->file = m_files[i];
+        job->file = files[i];
         const int number = before + int(i) + 1;
         if (number <= PreviewImageCount && !liesInPreviewFolder(job->file))
             job->preview = PreviewImagePath(number);
         m_jobs.push_back(std::move(job));
     }
+}
+
+TPhotoImport *TPhotoImport::ShowingProject(TProjItem &project, QObject *parent)
+{
+    auto *showing = new TPhotoImport(project, parent);
+    KeepObjectIdsAbove(project);
+    for (int i = 0; i < project.Images()->Count(); ++i) {
+        const TImageObj *photo = project.Images()->Items(i);
+        auto job = std::make_unique<Job>();
+        job->file = photo->SrcFile();
+        job->id = photo->ID();
+        if (photo->ISEdit()) {
+            const QString kept = WorkFolder() + QFileInfo(photo->ThumbFile()).fileName();
+            job->convert = !QFile::exists(kept);
+            if (!job->convert)
+                job->thumbnail = kept;
+        }
+        if (i < PreviewImageCount)
+            job->preview = PreviewImagePath(i + 1);
+        showing->m_jobs.push_back(std::move(job));
+    }
+    return showing;
 }
 
 TPhotoImport::~TPhotoImport()
@@ -206,12 +234,36 @@ void TPhotoImport::Cancel()
     m_done = true;
     m_pool.clear();
     m_pool.waitForDone();
+    for (Job *job : m_early) {
+        ReleasePicture(job->thumbnail);
+        if (job->state != 1) {
+            if (TImageObj *photo = FindPhotoById(m_project, job->id))
+                setThumbnailQuietly(m_project, *photo, job->file);
+        }
+    }
+    m_early.clear();
 }
 
 void TPhotoImport::Start()
 {
     QDir().mkpath(WorkFolder());
+    // The first screenful's quick looks come before any thumbnail.
+    for (size_t i = 0; !m_showing && i < std::min<size_t>(FirstScreen, m_jobs.size()); ++i) {
+        Job *job = m_jobs[i].get();
+        m_pool.start([this, job] {
+            job->look = QuickLook(job->file, QSize(ThumbWidth, ThumbHeight));
+            job->looked = !job->look.isNull();
+            if (job->looked)
+                QMetaObject::invokeMethod(this, &TPhotoImport::Collect, Qt::QueuedConnection);
+        }, 1);
+    }
     Plan(0);
+    if (m_showing && !m_jobs.empty()) {
+        QString elements;
+        for (const auto &job : m_jobs)
+            elements += photoElement(job->thumbnail, job->file, job->id);
+        emit photosAdded(photosInvoke(elements));
+    }
     // With nothing to convert the end still comes from the event loop.
     if (m_jobs.empty())
         QMetaObject::invokeMethod(this, &TPhotoImport::Collect, Qt::QueuedConnection);
@@ -222,14 +274,16 @@ void TPhotoImport::Plan(size_t from)
     QSet<QString> reserved;
     for (size_t i = from; i < m_jobs.size(); ++i) {
         Job *job = m_jobs[i].get();
-        job->thumbnail = workFileName(job->file, QStringLiteral("_thumb.jpeg"), reserved);
-        reserved.insert(job->thumbnail);
+        if (job->convert) {
+            job->thumbnail = workFileName(job->file, QStringLiteral("_thumb.jpeg"), reserved);
+            reserved.insert(job->thumbnail);
+        }
         if (!job->preview.isEmpty())
             QDir().mkpath(QFileInfo(job->preview).absolutePath());
         job->state = 0;
         ++m_running;
         m_pool.start([this, job] {
-            const bool made = setImageSize(job->file, job->thumbnail, ThumbWidth, ThumbHeight);
+            const bool made = !job->convert || setImageSize(job->file, job->thumbnail, ThumbWidth, ThumbHeight);
             if (!job->preview.isEmpty())
                 setImageSize(job->file, job->preview, PreviewWidth, PreviewHeight);
             job->state = made ? 1 : 2;
@@ -241,33 +295,75 @@ void TPhotoImport::Plan(size_t from)
 void TPhotoImport::JobDone()
 {
     --m_running;
-    Collect();
+    // The conversions that ended meanwhile are collected together, once their events are in.
+    if (!m_collecting) {
+        m_collecting = true;
+        QMetaObject::invokeMethod(this, &TPhotoImport::Collect, Qt::QueuedConnection);
+    }
+}
+
+void TPhotoImport::ShowMade(const Job &job)
+{
+    TImageObj *photo = FindPhotoById(m_project, job.id);
+    if (!photo) // deleted meanwhile
+        return;
+    const QString thumbnail = job.state == 1 ? job.thumbnail : job.file;
+    setThumbnailQuietly(m_project, *photo, thumbnail);
+    emit thumbnailMade(thumbnail, indexOfId(m_project, job.id));
+}
+
+void TPhotoImport::SettleEarlyPhotos()
+{
+    for (auto it = m_early.begin(); it != m_early.end();) {
+        Job *job = *it;
+        if (job->state == 0) {
+            ++it;
+            continue;
+        }
+        ShowMade(*job);
+        ReleasePicture(job->thumbnail);
+        it = m_early.erase(it);
+    }
 }
 
 void TPhotoImport::Collect()
 {
+    m_collecting = false;
     if (m_done)
         return;
     QString elements;
-    while (!m_replan && m_next < m_jobs.size() && m_jobs[m_next]->state != 0) {
-        const Job &job = *m_jobs[m_next];
-        const bool made = job.state == 1;
-        if (m_project.Images()->Count() < MaxPhotos) {
-            const QString thumbnail = made ? job.thumbnail : job.file;
-            const int id = AddPhotoToProject(m_project, job.file, thumbnail, -1);
-            elements += photoElement(thumbnail, job.file, id);
+    while (!m_replan && m_next < m_jobs.size()) {
+        Job &job = *m_jobs[m_next];
+        const int state = job.state;
+        const bool early = state == 0 && job.looked;
+        if (state == 0 && !early)
+            break;
+        if (m_showing) {
+            ShowMade(job);
+        } else if (m_project.Images()->Count() < MaxPhotos) {
+            const QString thumbnail = state == 2 ? job.file : job.thumbnail;
+            if (early) {
+                HoldPicture(job.thumbnail, job.look);
+                job.shownEarly = true;
+                m_early.push_back(&job);
+            }
+            job.look = QImage();
+            job.id = AddPhotoToProject(m_project, job.file, thumbnail, -1);
+            elements += photoElement(thumbnail, job.file, job.id);
         }
         ++m_next;
-        m_replan = !made && m_next < m_jobs.size();
+        m_replan = state == 2 && m_next < m_jobs.size();
     }
-    if (!elements.isEmpty()) {
+    if (!elements.isEmpty())
         emit photosAdded(photosInvoke(elements));
-        emit progress(int(m_next), Total());
-    }
+    SettleEarlyPhotos();
+    emit progress(int(m_next), Total());
     if (m_replan && m_running == 0) {
         // Every later conversion has ended: their files go, and their names are taken afresh.
-        for (size_t i = m_next; i < m_jobs.size(); ++i)
-            QFile::remove(m_jobs[i]->thumbnail);
+        for (size_t i = m_next; i < m_jobs.size(); ++i) {
+            if (m_jobs[i]->convert)
+                QFile::remove(m_jobs[i]->thumbnail);
+        }
         m_replan = false;
         Plan(m_next);
         return;
@@ -342,35 +438,6 @@ QString PhotoListInvoke(const TProjItem &project)
         elements += photoElement(photo->ThumbFile(), photo->SrcFile(), photo->ID());
     }
     return photosInvoke(elements);
-}
-
-QString ReloadPhotosXml(TProjItem &project, QProgressBar *progressBar)
-{
-    KeepObjectIdsAbove(project);
-    if (progressBar) {
-        progressBar->setValue(0);
-        progressBar->show();
-    }
-    const int count = project.Images()->Count();
-    QString elements;
-    for (int i = 0; i < count; ++i) {
-        const TImageObj *photo = project.Images()->Items(i);
-        QString thumbnail;
-        if (photo->ISEdit()) {
-            const QString kept = WorkFolder() + QFileInfo(photo->ThumbFile()).fileName();
-            thumbnail = QFile::exists(kept) ? kept
-                                            : MakeThumbnail(photo->SrcFile(), ThumbWidth, ThumbHeight);
-        } else {
-            thumbnail = MakeThumbnail(photo->SrcFile(), ThumbWidth, ThumbHeight);
-        }
-        elements += photoElement(thumbnail, photo->SrcFile(), photo->ID());
-        showProgress(progressBar, i + 1, count);
-        if (i < PreviewImageCount)
-            WritePreviewImage(photo->SrcFile(), i + 1);
-    }
-    if (progressBar)
-        progressBar->hide();
-    return count > 0 ? photosInvoke(elements) : QString();
 }
 
 QStringList MissingFiles(const TProjItem &project)

@@ -4,6 +4,7 @@
 // templates show while the user picks one.
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-class QProgressBar;
 class QWidget;
 class TImageObj;
 class TProjItem;
@@ -50,29 +50,49 @@ int AddPhotoToProject(TProjItem &project, const QString &source, const QString &
 TImageObj *FindPhotoById(const TProjItem &project, int id);
 TImageObj *PhotoAt(const TProjItem &project, int position);
 
-// An import of picture files into the project, in their order, while the project holds fewer
-// than MaxPhotos photos. Thumbnails and preview images are made on worker threads; the photos
-// join the project on the object's own thread as soon as every earlier one has, and each batch
-// is handed out as an "AddPhoto" invoke text, so the editor UI fills while the rest is made.
+// Photos put into the editor UI while their thumbnails are made on worker threads (one per
+// core), so the window keeps running. Two kinds:
+// - an import of picture files into the project, in their order, while the project holds fewer
+//   than MaxPhotos photos. The photos join the project on the object's own thread as soon as
+//   every earlier one has, and each batch is handed out as an "AddPhoto" invoke text, so the
+//   editor UI fills while the rest is made. The first screenful joins with a quick look
+//   (UQuickLook.h) held for the thumbnail's path (HeldPictures.h) while the thumbnail is made;
+//   thumbnailMade follows once it is written.
+// - the photo list of an opened project shown anew: every photo's row at once, with the name its
+//   thumbnail will have, and thumbnailMade for each as it is written.
 // Names are planned in order as a one-by-one import would take them; a thumbnail that cannot be
-// made frees its name, so the names after it are planned again. Destroying the import waits
-// for the running conversions; photos not yet added are dropped.
+// made frees its name, so the names after it are planned again (for a photo already shown with
+// a quick look its planned name stays taken). Destroying the object waits for the running
+// conversions; photos not yet added are dropped.
 class TPhotoImport final : public QObject {
     Q_OBJECT
 public:
+    // Photos of the import are given a quick look up to this position.
+    static constexpr int FirstScreen = 20;
+
     TPhotoImport(TProjItem &project, QStringList files, QObject *parent = nullptr);
+    // Shows the photos `project` holds after it was opened: edited photos keep the thumbnail of
+    // their name in the work folder when it exists, the others get a new one; preview images 1
+    // to 12 are written from the first twelve sources. A photo's ThumbFile becomes the thumbnail
+    // made, which is no change of the project.
+    static TPhotoImport *ShowingProject(TProjItem &project, QObject *parent = nullptr);
     ~TPhotoImport() override;
 
-    // Plans the names and starts converting; the signals follow from the event loop.
+    // Plans the names and starts converting; the signals follow from the event loop, but for
+    // an opened project's rows, which come at once.
     void Start();
     // Drops what is not converted yet and waits for the running conversions; no signal follows.
+    // A photo shown with a quick look whose thumbnail was not made keeps its source as thumbnail.
     void Cancel();
-    // The files that fit under the photo limit, and how many of them were added so far.
+    // The photos to convert (for an import, the files that fit under the photo limit), and how
+    // many of them were added or shown with their thumbnail so far.
     int Total() const { return int(m_jobs.size()); }
     int Added() const { return int(m_next); }
 
 signals:
     void photosAdded(const QString &invokeText);
+    // The thumbnail of the photo now at `position` is `path` (the photo's ThumbFile).
+    void thumbnailMade(const QString &path, int position);
     void progress(int added, int total);
     void finished();
 
@@ -81,18 +101,29 @@ private:
         QString file;
         QString thumbnail;
         QString preview; // empty: the picture gives no preview image
+        int id = 0;      // the photo's ID once it is in the project
+        bool convert = true; // false: the thumbnail exists already
+        QImage look;
+        std::atomic<bool> looked{false}; // `look` holds the quick look
+        bool shownEarly = false; // joined with its quick look before the thumbnail was made
         std::atomic<int> state{0}; // 0 converting, 1 made, 2 thumbnail failed
     };
+    explicit TPhotoImport(TProjItem &project, QObject *parent);
     void Plan(size_t from);
     void JobDone();
     void Collect();
+    // The photos of the import shown early whose thumbnails were made (or failed) meanwhile.
+    void SettleEarlyPhotos();
+    void ShowMade(const Job &job);
 
     TProjItem &m_project;
-    QStringList m_files;
+    const bool m_showing; // the rows of an opened project, not an import
     std::vector<std::unique_ptr<Job>> m_jobs;
+    std::vector<Job *> m_early; // shown early, thumbnail not settled yet
     size_t m_next = 0;    // the next job to join the project
     int m_running = 0;    // conversions whose completion has not been collected
     bool m_replan = false; // a thumbnail failed: plan the rest again once the running ones ended
+    bool m_collecting = false; // a collection is queued
     bool m_done = false;
     QThreadPool m_pool;
 };
@@ -111,9 +142,6 @@ void RefillPreviewImages(const TProjItem &project);
 void RewritePreviewImages(const TProjItem &project, int from);
 // The "AddPhoto" invoke text for the whole photo list with the thumbnails it has.
 QString PhotoListInvoke(const TProjItem &project);
-// The "AddPhoto" invoke text for the whole photo list after a project was opened (thumbnails
-// remade, preview images rewritten); empty without photos.
-QString ReloadPhotosXml(TProjItem &project, QProgressBar *progressBar);
 // The paths of photos and music elements whose files are gone, photos first.
 QStringList MissingFiles(const TProjItem &project);
 // Points photos and music elements whose files are gone at the files `located` maps them to,

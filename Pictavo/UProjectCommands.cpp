@@ -139,11 +139,7 @@ void OpenProject(TFrmmain &window, const QString &path)
     QStringList dropped;
     RemoveMissingFiles(project, dropped);
     RestoreEditedCopies(project, CompanionFolder(path));
-    const QString photos = ReloadPhotosXml(project, window.ProgressBar());
-    if (!photos.isEmpty()) {
-        window.CallUIText(photos);
-        window.RefreshPhotoCount();
-    }
+    window.ShowProjectPhotos();
     window.CallUI(QStringLiteral("ChangMainIndex"), {QStringLiteral("0")});
     window.ShowProjectInfo();
 }

@@ -2,12 +2,16 @@
 
 #include "AppError.h"
 #include "FileLocations.h"
+#include "HeldPictures.h"
 #include "ParseFlashFunc.h"
+#include "RegularFile.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -23,6 +27,39 @@ QString componentErrors(const QQmlComponent &component)
         lines << error.toString();
     return lines.join(u'\n');
 }
+
+// The movie's pictures by path, at "image://picture/STAMP/PATH": PATH percent-encoded, STAMP any
+// text without "/" that changes the address when the file was written anew. A picture held in
+// memory for the path comes first (a photo shown before its thumbnail is written); else the file
+// is read, at no more than the size the movie asks for; else an empty picture.
+class PictureProvider final : public QQuickImageProvider {
+public:
+    PictureProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
+    {
+        const QString path = QUrl::fromPercentEncoding(id.section(u'/', 1).toUtf8());
+        QImage picture = HeldPicture(path);
+        QFile file(path);
+        if (picture.isNull() && OpenRegularFile(file)) {
+            QImageReader reader(&file);
+            reader.setAutoTransform(true);
+            const QSize full = reader.size();
+            if (requestedSize.isValid() && full.isValid() &&
+                (full.width() > requestedSize.width() || full.height() > requestedSize.height()))
+                reader.setScaledSize(full.scaled(requestedSize, Qt::KeepAspectRatio));
+            picture = reader.read();
+        }
+        // A thumbnail not written yet shows as nothing, quietly: it is announced once written.
+        if (picture.isNull()) {
+            picture = QImage(1, 1, QImage::Format_ARGB32);
+            picture.fill(Qt::transparent);
+        }
+        if (size)
+            *size = picture.size();
+        return picture;
+    }
+};
 
 } // namespace
 
@@ -57,6 +94,7 @@ TQuickFlashPlayer::TQuickFlashPlayer()
         throw AppError(QStringLiteral("Qt Quick is not available: %1").arg(componentErrors(probe)));
     view->rootContext()->setContextProperty(QStringLiteral("flashHost"), this);
     view->engine()->addUrlInterceptor(&m_previewRedirect);
+    view->engine()->addImageProvider(QStringLiteral("picture"), new PictureProvider);
     m_view = view.release();
 }
 

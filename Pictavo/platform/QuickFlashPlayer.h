@@ -4,7 +4,9 @@
 // call(request) delivers an external-call request; the host reaches the movie's root functions
 // through CallFunction: the movie's root offers hasCallback(name) and invokeCallback(name, args)
 // for the functions it registered under the names the host uses. The preview pictures the movie
-// asks for beside itself ("Images/testPic1.jpeg") are taken from the user's preview folder.
+// asks for beside itself ("Images/testPic1.jpeg") are taken from the user's preview folder. Its
+// "image://picture/" addresses show a picture by path, also one only held in memory so far
+// (HeldPictures.h).
 
 #include "ShockwaveFlash.h"
 

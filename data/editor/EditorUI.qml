@@ -66,6 +66,12 @@ Rectangle {
         return path.length === 0 ? "" : "file://" + encodeURI(path)
     }
 
+    // A thumbnail through the host's picture provider, which shows a picture it holds for the
+    // path before the file is written; `stamp` changes the address when the file was rewritten.
+    function pictureUrl(path, stamp) {
+        return path.length === 0 ? "" : "image://picture/" + stamp + "/" + encodeURIComponent(path)
+    }
+
     function sizeText(bytes) {
         var n = Number(bytes)
         if (n < 0) return "missing"
@@ -713,7 +719,7 @@ Rectangle {
                             x: 8; y: 8
                             width: parent.width - 16; height: 120
                             fillMode: Image.PreserveAspectFit
-                            source: movie.fileUrl(model.thumb) + (model.stamp > 0 ? "?" + model.stamp : "")
+                            source: movie.pictureUrl(model.thumb, model.stamp)
                             cache: false
                             asynchronous: false
                         }

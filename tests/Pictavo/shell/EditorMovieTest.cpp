@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 #include "ShockwaveEx.h"
 #include "UPhotoList.h"
+#include "UProjectCommands.h"
 #include "platform/Desktop.h"
 #include "platform/QuickFlashPlayer.h"
 #include "platform/WindowMessages.h"
@@ -11,7 +12,10 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QQuickItem>
+#include <QAbstractItemModel>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -81,6 +85,30 @@ protected:
         for (int step = 1; step <= 5; ++step)
             send(QEvent::MouseMove, from + (to - from) * step / 5.0, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    // The photo grid's rows: for each, its ID, title and thumbnail, and how often the host said
+    // the thumbnail changed.
+    struct Row {
+        int id;
+        QString title;
+        QString thumb;
+        int stamp;
+    };
+    std::vector<Row> GridRows()
+    {
+        std::vector<Row> rows;
+        for (auto *model : Movie()->findChildren<QAbstractItemModel *>()) {
+            const QHash<int, QByteArray> roles = model->roleNames();
+            if (roles.key("photoId", -1) < 0)
+                continue;
+            for (int i = 0; i < model->rowCount(); ++i) {
+                const QModelIndex at = model->index(i, 0);
+                rows.push_back({at.data(roles.key("photoId")).toInt(), at.data(roles.key("title")).toString(),
+                                at.data(roles.key("thumb")).toString(), at.data(roles.key("stamp")).toInt()});
+            }
+        }
+        return rows;
     }
 
     // Runs one of the movie's own functions, as its buttons do.
@@ -317,4 +345,52 @@ TEST_F(EditorMovieTest, PagesShowTheProjectsTemplateMusicOutputAndRecentProjects
     ASSERT_TRUE(waitFor([&] { return !desktop.shown.isEmpty(); }));
     EXPECT_EQ(desktop.shown, QStringList{output});
     SetDesktop(nullptr);
+}
+
+TEST_F(EditorMovieTest, OpeningAProjectFillsTheGridWhileTheWindowKeepsRunning)
+{
+    TFrmmain &first = OpenMovieWindow({});
+    for (int i = 0; i < 40; ++i) {
+        // Names that sort otherwise than the list, so the order is the project's own.
+        const QString file = MakePicture(QStringLiteral("trip/p%1.jpg").arg(39 - i), 1200, 900, QColor::fromHsv(i * 9, 200, 220));
+        AddPhotoToProject(first.Project(), file, {}, -1);
+        first.Project().Images()->Items(i)->SetCaption(QStringLiteral("Caption %1").arg(i));
+    }
+    const QString path = TestDir() + QStringLiteral("trip.vlpj");
+    ASSERT_TRUE(SaveProjectTo(first, path));
+
+    TFrmmain &main = OpenMovieWindow({});
+    main.show();
+    ASSERT_NE(Movie(), nullptr);
+    QList<int> seen; // thumbnails the grid had been told of, each time a timer fired
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const std::vector<Row> rows = GridRows();
+        seen << int(std::count_if(rows.begin(), rows.end(), [](const Row &row) { return row.stamp > 0; }));
+    });
+    tick.start();
+    OpenProject(main, path);
+    // The open has returned with every row shown; the thumbnails are still being made.
+    ASSERT_TRUE(main.Importing());
+    EXPECT_EQ(Movie()->property("photoCount").toInt(), 40);
+    WaitForImport();
+    tick.stop();
+
+    const TProjItem &project = main.Project();
+    ASSERT_EQ(project.Images()->Count(), 40);
+    const std::vector<Row> rows = GridRows();
+    ASSERT_EQ(rows.size(), 40u);
+    for (int i = 0; i < 40; ++i) {
+        const TImageObj &photo = *project.Images()->Items(i);
+        EXPECT_EQ(photo.Caption(), QStringLiteral("Caption %1").arg(i));
+        EXPECT_EQ(rows[i].id, photo.ID()) << i;
+        EXPECT_EQ(rows[i].title, QStringLiteral("p%1.jpg").arg(39 - i));
+        EXPECT_EQ(rows[i].thumb, photo.ThumbFile());
+        EXPECT_EQ(QImage(rows[i].thumb).size(), QSize(240, 180)) << i;
+    }
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int made) { return made > 0 && made < 40; }))
+        << "no timer saw the thumbnails arrive";
+    EXPECT_FALSE(main.ProgressBar()->isVisibleTo(&main));
+    EXPECT_FALSE(project.Modified());
 }

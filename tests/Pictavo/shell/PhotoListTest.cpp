@@ -230,7 +230,7 @@ TEST_F(PhotoListTest, ReorderingFollowsTheListAndNeedsOneIdPerPhoto)
     EXPECT_EQ(order(), QStringLiteral("3,2,4,1"));
 }
 
-TEST_F(PhotoListTest, ReopenedProjectRebuildsTheListAndKeepsIdsUnique)
+TEST_F(PhotoListTest, ReopenedProjectShowsEveryRowAtOnceAndItsThumbnailsAsTheyAreMade)
 {
     TProjItem project;
     ResetObjectIds();
@@ -239,18 +239,43 @@ TEST_F(PhotoListTest, ReopenedProjectRebuildsTheListAndKeepsIdsUnique)
         auto photo = std::make_unique<TImageObj>();
         photo->SetID(100 + i);
         photo->SetSrcFile(files[i]);
+        photo->SetThumbFile(QStringLiteral("/another/run/TempImg/photo%1_thumb.jpeg").arg(i));
         project.Images()->Add(std::move(photo));
     }
-    const QString invoke = ReloadPhotosXml(project, nullptr);
-    EXPECT_EQ(invoke.count(QStringLiteral("<photo>")), 14);
-    EXPECT_TRUE(invoke.contains(QStringLiteral("<id>113</id>")));
+    project.SetModified(false);
+    std::unique_ptr<TPhotoImport> showing(TPhotoImport::ShowingProject(project));
+    QStringList rows;
+    QList<std::pair<QString, int>> made;
+    bool finished = false;
+    QObject::connect(showing.get(), &TPhotoImport::photosAdded, [&](const QString &text) { rows << text; });
+    QObject::connect(showing.get(), &TPhotoImport::thumbnailMade,
+                     [&](const QString &path, int position) { made.append({path, position}); });
+    QObject::connect(showing.get(), &TPhotoImport::finished, [&] { finished = true; });
+    showing->Start();
+    // Every row comes at once, under the names its thumbnail is made with.
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].count(QStringLiteral("<photo>")), 14);
+    EXPECT_TRUE(rows[0].contains(QStringLiteral("<thumb>%1photo13_thumb.jpeg</thumb><title>photo13.png</title><id>113</id>")
+                                     .arg(WorkFolder())));
+    EXPECT_TRUE(made.isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    while (!finished && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(finished);
+
+    ASSERT_EQ(made.size(), 14);
+    for (int i = 0; i < 14; ++i) {
+        const QString thumb = WorkFolder() + QStringLiteral("photo%1_thumb.jpeg").arg(i);
+        EXPECT_EQ(made[i], std::make_pair(thumb, i));
+        EXPECT_EQ(project.Images()->Items(i)->ThumbFile(), thumb);
+        EXPECT_EQ(QImage(thumb).size(), QSize(240, 180));
+    }
+    EXPECT_FALSE(project.Modified()) << "where the thumbnails lie is no change of the project";
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(near(colourOf(PreviewImagePath(i + 1)), shade(i))) << i;
     EXPECT_FALSE(QFileInfo::exists(PreviewImagePath(13)));
     EXPECT_EQ(NextObjectId(), 114);
-
-    project.Images()->Clear();
-    EXPECT_EQ(ReloadPhotosXml(project, nullptr), QString());
 }
 
 TEST_F(PhotoListTest, MissingFilesAreRemovedAndListed)
