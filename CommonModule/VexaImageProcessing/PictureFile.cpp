@@ -35,7 +35,9 @@ std::optional<QByteArray> ReadRegularFile(const QString &path)
         ::close(fd);
         return std::nullopt;
     }
-    return file.read(kMaxPictureBytes);
+    // What the file holds as it was opened: QIODevice::read(n) reserves n bytes up front, so a
+    // bound far beyond the file would cost that much memory for every picture.
+    return file.read(info.st_size);
 }
 
 bool IsJpeg(const QByteArray &bytes)

@@ -1,5 +1,6 @@
 #include "platform/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,4 +45,19 @@ bool OpenRegularFile(QFile &file, QString *why)
         return fail(file.errorString());
     }
     return true;
+}
+
+QByteArray ReadAtMost(QFile &file, qint64 limit)
+{
+    // QIODevice::read(n) reserves n bytes up front whatever the file holds, so each piece asks
+    // only for what is left, and one byte more to see the end or a file that grew.
+    QByteArray bytes;
+    while (bytes.size() <= limit) {
+        const qint64 left = std::max<qint64>(file.size() - file.pos(), 0);
+        const QByteArray piece = file.read(std::min(left + 1, limit + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    return bytes;
 }

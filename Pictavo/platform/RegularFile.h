@@ -14,5 +14,9 @@ bool OpenRegularFile(QFile &file, QString *why = nullptr);
 // kind; false with errno telling why.
 bool RenamePath(const QString &from, const QString &to);
 
+// Reads what is left of the open `file`, at most `limit` + 1 bytes: a result longer than `limit`
+// tells a file too large. The buffer grows with what the file holds, also when it grows meanwhile.
+QByteArray ReadAtMost(QFile &file, qint64 limit);
+
 // The system's text for an errno value.
 QString SystemErrorText(int error);

@@ -63,7 +63,7 @@ XmlLoadResult LoadXmlFile(const QString &path, pugi::xml_document &document, uns
     if (!OpenRegularFile(file, &result.error))
         return result;
     // Checked before reading, and again by what was read, in case the file grows meanwhile.
-    const QByteArray bytes = file.size() > MaxXmlFileSize ? QByteArray() : file.read(MaxXmlFileSize + 1);
+    const QByteArray bytes = file.size() > MaxXmlFileSize ? QByteArray() : ReadAtMost(file, MaxXmlFileSize);
     if (file.size() > MaxXmlFileSize || bytes.size() > MaxXmlFileSize) {
         result.error = QStringLiteral("the file is larger than %1 MB, more than any such file can be").arg(MaxXmlFileSize >> 20);
         return result;

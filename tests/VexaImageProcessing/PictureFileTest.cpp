@@ -1,6 +1,7 @@
 // Picture files that change under the reader, special files in place of pictures, pictures
 // whose data is missing, and pictures far larger than the copies made of them.
 
+#include "AddressSpace.h"
 #include "PictureFile.h"
 #include "PictureFixtures.h"
 #include "PngReducer.h"
@@ -98,6 +99,24 @@ bool ReturnsPromptly(const QString &fifo, Call call)
     changed.notify_all();
     watchdog.join();
     return took < std::chrono::seconds(2);
+}
+
+TEST(PictureFileTest, ASmallPictureIsReadWithMemoryForItsSizeOnly)
+{
+    if (!kAddressSpaceLimitable)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address space limit";
+    QTemporaryDir dir;
+    for (const char *format : {"png", "jpeg"}) {
+        SCOPED_TRACE(format);
+        const QString path = dir.filePath(QString::fromLatin1(format));
+        WriteTestFile(path, Encoded(NoisePicture(40, 30), format));
+        // Read once here, so that the image plugins are mapped before the limit.
+        ASSERT_FALSE(CPictureFile(path).Read().isNull());
+        EXPECT_TRUE(RunsWithinAddressSpace(256LL << 20, [&] {
+            CPictureFile file(path);
+            return file.Size() == QSize(40, 30) && !file.Read().isNull();
+        }));
+    }
 }
 
 TEST(PictureFileTest, SpecialFilesAreRefusedWithoutWaiting)

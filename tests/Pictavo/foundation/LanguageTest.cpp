@@ -1,5 +1,6 @@
 #include "Multilingual.h"
 #include "ULanguage.h"
+#include "AddressSpace.h"
 #include "TestFiles.h"
 
 #include <QCheckBox>
@@ -56,6 +57,17 @@ TEST_F(LanguageFixture, ReadsTheEncodingItsDeclarationNames)
         utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     load(utf16);
     EXPECT_EQ(LangText(QStringLiteral("k")), QString::fromUtf16(u"\u00e9"));
+}
+
+TEST_F(LanguageFixture, ASmallFileIsReadWithMemoryForItsSizeOnly)
+{
+    if (!kAddressSpaceLimitable)
+        GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address space limit";
+    WriteTestFile(file, "<language><a>text</a></language>");
+    EXPECT_TRUE(RunsWithinAddressSpace(128LL << 20, [&] {
+        LoadLanguage(file);
+        return LangText(QStringLiteral("a")) == QStringLiteral("text");
+    }));
 }
 
 TEST_F(LanguageFixture, ApplyLanguageFillsTheTableRowsOfTheForm)
