@@ -13,17 +13,11 @@ namespace {
 // Loaded once at start-up on the UI thread, then only read; so reads need no lock.
 std::optional<QHash<QString, QString>> texts;
 
-} // namespace
-
-void LoadLanguage(const QString &path)
+// Takes the texts of a document read as `source`.
+void takeTexts(const pugi::xml_document &document, const XmlLoadResult &loaded, const QString &source)
 {
-    texts.reset();
-    if (!QFileInfo::exists(path))
-        return;
-    pugi::xml_document document;
-    const XmlLoadResult loaded = LoadXmlFile(path, document);
     if (!loaded.wellFormed) {
-        std::fprintf(stderr, "Language file %s not read: %s\n", qPrintable(path),
+        std::fprintf(stderr, "Language file %s not read: %s\n", qPrintable(source),
                      qPrintable(loaded.error));
         return;
     }
@@ -39,6 +33,26 @@ void LoadLanguage(const QString &path)
             entries.insert(key, XmlTextContent(entry));
     }
     texts = std::move(entries);
+}
+
+} // namespace
+
+void LoadLanguage(const QString &path)
+{
+    texts.reset();
+    if (!QFileInfo::exists(path))
+        return;
+    pugi::xml_document document;
+    const XmlLoadResult loaded = LoadXmlFile(path, document);
+    takeTexts(document, loaded, path);
+}
+
+void LoadLanguageText(const QByteArray &text)
+{
+    texts.reset();
+    pugi::xml_document document;
+    const XmlLoadResult loaded = LoadXmlText(text, document);
+    takeTexts(document, loaded, QStringLiteral("text"));
 }
 
 void LoadProgramLanguage()

@@ -1,11 +1,15 @@
 #pragma once
 // The interface texts of the language file, looked up by key.
 
+#include <QByteArray>
 #include <QString>
 
 // Reads the language file. A missing file, a file that is not well-formed XML (reported once on
 // stderr) or one without a top-level "language" element leaves nothing loaded.
 void LoadLanguage(const QString &path);
+
+// The same from the file's text in memory.
+void LoadLanguageText(const QByteArray &text);
 
 // Loads the program folder's "language/language.xml".
 void LoadProgramLanguage();

@@ -5,10 +5,21 @@
 IniFile::IniFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (file.open(QIODevice::ReadOnly))
+        read(file.readAll());
+}
+
+IniFile IniFile::FromText(const QByteArray &text)
+{
+    IniFile ini;
+    ini.read(text);
+    return ini;
+}
+
+void IniFile::read(const QByteArray &bytes)
+{
     QString section;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(bytes);
     for (const QStringView rawLine : QStringView(text).split(u'\n')) {
         const QStringView line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))

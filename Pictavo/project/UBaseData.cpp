@@ -408,9 +408,8 @@ void TBaseProj::Assign(const TProjObj *source)
         m_fileName = project->m_fileName;
 }
 
-void TBaseProj::WriteXMLFile(const QString &fileName)
+QByteArray TBaseProj::documentText(const QString &version) const
 {
-    const QString version = currentVersionText();
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
@@ -428,6 +427,18 @@ void TBaseProj::WriteXMLFile(const QString &fileName)
         }
     } collector;
     document.save(collector, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return collector.bytes;
+}
+
+QByteArray TBaseProj::XMLText() const
+{
+    return documentText(currentVersionText());
+}
+
+void TBaseProj::WriteXMLFile(const QString &fileName)
+{
+    const QString version = currentVersionText();
+    const QByteArray text = documentText(version);
 
     // The document goes to a temporary file beside the target, which then replaces the target:
     // a failed write leaves the previous file as it was. Unbuffered, so that a short write (a
@@ -435,7 +446,7 @@ void TBaseProj::WriteXMLFile(const QString &fileName)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    if (file.write(collector.bytes) != collector.bytes.size()) {
+    if (file.write(text) != text.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw AppError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, reason));
@@ -450,16 +461,36 @@ void TBaseProj::ReadXMLFile(const QString &fileName)
     ReadDocument(fileName, false);
 }
 
+void TBaseProj::ReadXMLText(const QByteArray &text)
+{
+    ReadDocumentText(text, false);
+}
+
+// Whitespace-only element text is kept, so that a value of blanks reads back as written.
+constexpr unsigned kReadOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
 void TBaseProj::ReadDocument(const QString &fileName, bool rootMustMatch)
 {
     pugi::xml_document document;
-    // Whitespace-only element text is kept, so that a value of blanks reads back as written.
-    const XmlLoadResult loaded =
-        LoadXmlFile(fileName, document, pugi::parse_default | pugi::parse_ws_pcdata_single);
+    const XmlLoadResult loaded = LoadXmlFile(fileName, document, kReadOptions);
     if (!loaded.opened)
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, loaded.error));
     if (!loaded.wellFormed)
         throw AppError(QStringLiteral("%1: %2").arg(fileName, loaded.error));
+    readParsed(document, rootMustMatch);
+}
+
+void TBaseProj::ReadDocumentText(const QByteArray &text, bool rootMustMatch)
+{
+    pugi::xml_document document;
+    const XmlLoadResult loaded = LoadXmlText(text, document, kReadOptions);
+    if (!loaded.wellFormed)
+        throw AppError(QStringLiteral("Not a well-formed document: %1").arg(loaded.error));
+    readParsed(document, rootMustMatch);
+}
+
+void TBaseProj::readParsed(const pugi::xml_document &document, bool rootMustMatch)
+{
     const pugi::xml_node root = document.document_element();
     m_version = QString::fromUtf8(root.attribute("version").value());
     if (rootMustMatch &&

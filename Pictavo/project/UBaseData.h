@@ -174,7 +174,11 @@ public:
     virtual void AfterSave() {}
     // Reads the document; raises AppError for a file that cannot be read or is not well-formed.
     virtual void ReadXMLFile(const QString &fileName);
+    // The same from the document's text in memory.
+    virtual void ReadXMLText(const QByteArray &text);
     virtual void AfterLoad() {}
+    // The document as WriteXMLFile writes it.
+    QByteArray XMLText() const;
 
     // ReadXMLFile, then FileName := fileName, Modified := false, AfterLoad.
     void LoadFromFile(const QString &fileName);
@@ -191,8 +195,12 @@ protected:
     // Reads the document into this object. With `rootMustMatch`, a root element whose name is
     // not RootName (compared without case) gives only the version attribute.
     void ReadDocument(const QString &fileName, bool rootMustMatch);
+    void ReadDocumentText(const QByteArray &text, bool rootMustMatch);
 
 private:
+    void readParsed(const pugi::xml_document &document, bool rootMustMatch);
+    QByteArray documentText(const QString &version) const;
+
     QString m_fileName;
     QString m_rootName = QStringLiteral("ProjName");
     QString m_version;

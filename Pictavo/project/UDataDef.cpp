@@ -29,3 +29,8 @@ void TProjItem::ReadXMLFile(const QString &fileName)
 {
     ReadDocument(fileName, true);
 }
+
+void TProjItem::ReadXMLText(const QByteArray &text)
+{
+    ReadDocumentText(text, true);
+}

@@ -391,6 +391,7 @@ public:
     // Reads only a document whose root element is named "Plexo" in any letter case; from any
     // other it takes only the version attribute.
     void ReadXMLFile(const QString &fileName) override;
+    void ReadXMLText(const QByteArray &text) override;
 
 private:
     // The held objects and lists; they live exactly as long as the project.

@@ -49,6 +49,18 @@ std::optional<TemplateCatalogEntry> readEntry(const pugi::xml_node &entry)
     return result;
 }
 
+// The first entry of `templateId` in a catalogue read.
+std::optional<TemplateCatalogEntry> findEntry(const pugi::xml_document &document, int templateId)
+{
+    const QString wanted = QString::number(templateId);
+    const pugi::xml_node templates = document.child("ProjName").child("Templates");
+    for (const pugi::xml_node entry : templates.children()) {
+        if (const pugi::xml_node id = entry.child("TemplateID"); id && XmlTextContent(id) == wanted)
+            return readEntry(entry);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString TemplateCatalogPath()
@@ -63,13 +75,15 @@ std::optional<TemplateCatalogEntry> FindTemplateEntry(const QString &catalogPath
     pugi::xml_document document;
     if (!LoadXmlFile(catalogPath, document).wellFormed)
         return std::nullopt;
-    const QString wanted = QString::number(templateId);
-    const pugi::xml_node templates = document.child("ProjName").child("Templates");
-    for (const pugi::xml_node entry : templates.children()) {
-        if (const pugi::xml_node id = entry.child("TemplateID"); id && XmlTextContent(id) == wanted)
-            return readEntry(entry);
-    }
-    return std::nullopt;
+    return findEntry(document, templateId);
+}
+
+std::optional<TemplateCatalogEntry> FindTemplateEntryInText(const QByteArray &catalog, int templateId)
+{
+    pugi::xml_document document;
+    if (!LoadXmlText(catalog, document).wellFormed)
+        return std::nullopt;
+    return findEntry(document, templateId);
 }
 
 std::optional<TemplateCatalogEntry> FindTemplateEntry(int templateId)

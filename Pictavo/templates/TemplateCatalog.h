@@ -3,6 +3,7 @@
 // in the template pack, and which scrolling actions and effects it supports. The file is read
 // afresh on every lookup; nothing of it is kept.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,8 @@ QString TemplateCatalogPath();
 // (a field missing, or an offset or size that is not a number the pack can hold).
 std::optional<TemplateCatalogEntry> FindTemplateEntry(const QString &catalogPath, int templateId);
 std::optional<TemplateCatalogEntry> FindTemplateEntry(int templateId);
+// The same in a catalogue's text in memory.
+std::optional<TemplateCatalogEntry> FindTemplateEntryInText(const QByteArray &catalog, int templateId);
 
 // Offset and size of the template in the template pack, from the program folder's catalogue.
 std::optional<TemplateRange> LookupTemplateRange(int templateId);

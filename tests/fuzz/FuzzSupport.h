@@ -1,6 +1,6 @@
 #pragma once
-// What the harnesses share: a private folder for the inputs, and the input written to a file there
-// for the readers that take a path.
+// What the harnesses share: the input as bytes for the readers that read from memory, a private
+// folder for the inputs, and the input written to a file there for the readers that take a path.
 
 #include <QByteArray>
 #include <QDir>
@@ -13,6 +13,12 @@
 #include <cstdlib>
 
 namespace fuzz {
+
+// The input without a copy; valid while the harness runs the input.
+inline QByteArray Bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+}
 
 // The harness's folder, removed when the process ends. LUMIVUE_HOME points there so that no
 // reader finds the installed program's files.

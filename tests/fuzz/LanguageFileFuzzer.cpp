@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    LoadLanguage(fuzz::WriteInput(QStringLiteral("language.xml"), data, size));
+    LoadLanguageText(fuzz::Bytes(data, size));
     if (LanguageLoaded()) {
         LangText(QStringLiteral("Caption"), QStringLiteral("fallback"));
         LangText(QString());

@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const IniFile links(fuzz::WriteInput(QStringLiteral("knilaxev.dat"), data, size));
+    const IniFile links = IniFile::FromText(fuzz::Bytes(data, size));
     for (const char *key : {"home", "buy", "support", ""}) {
         links.contains(QStringLiteral("link"), QString::fromLatin1(key));
         links.value(QStringLiteral("link"), QString::fromLatin1(key), QStringLiteral("fallback"));

@@ -1,5 +1,5 @@
-// libFuzzer harness: any bytes as a project file, loaded as a whole project; a project that loads
-// is saved and loaded again, and must read back.
+// libFuzzer harness: any bytes as a project document, loaded as a whole project; a project that
+// loads is written out and loaded again, and must read back.
 
 #include "FuzzSupport.h"
 #include "platform/AppError.h"
@@ -16,18 +16,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = fuzz::WriteInput(QStringLiteral("in.vlpj"), data, size);
     TProjItem project;
     try {
-        project.LoadFromFile(path);
+        project.ReadXMLText(fuzz::Bytes(data, size));
     } catch (const AppError &) {
         return 0;
     }
-    const QString again = fuzz::Folder() + QStringLiteral("/again.vlpj");
     try {
-        project.SaveToFile(again);
         TProjItem reread;
-        reread.LoadFromFile(again);
+        reread.ReadXMLText(project.XMLText());
     } catch (const AppError &error) {
         std::fprintf(stderr, "a loaded project does not read back: %s\n", error.what());
         std::abort();

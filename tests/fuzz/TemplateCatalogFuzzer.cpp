@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = fuzz::WriteInput(QStringLiteral("TemplateXML.xml"), data, size);
+    const QByteArray catalog = fuzz::Bytes(data, size);
     for (int id : {0, 1, 3, 7, -1, 2147483647})
-        FindTemplateEntry(path, id);
+        FindTemplateEntryInText(catalog, id);
     return 0;
 }
