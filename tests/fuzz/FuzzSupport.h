@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,10 +22,12 @@ inline QByteArray Bytes(const uint8_t *data, size_t size)
 }
 
 // The harness's folder, removed when the process ends. LUMIVUE_HOME points there so that no
-// reader finds the installed program's files.
+// reader finds the installed program's files. In memory (/dev/shm) where there is one: on a disk
+// every input written would cost a write-back to the device.
 inline const QString &Folder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lumivue-fuzz-XXXXXX"));
+    static const QString parent = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir dir(parent + QStringLiteral("/lumivue-fuzz-XXXXXX"));
     static const QString path = [] {
         if (!dir.isValid())
             std::abort();
@@ -39,8 +42,11 @@ inline QString WriteInput(const QString &relative, const uint8_t *data, size_t s
 {
     const QString path = Folder() + QLatin1Char('/') + relative;
     QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    // A new file rather than the last one truncated: ext4 writes a file truncated and written
+    // again back to the device when it is closed.
+    QFile::remove(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly))
         std::abort();
     file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     return path;
