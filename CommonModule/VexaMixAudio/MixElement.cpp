@@ -36,7 +36,12 @@ int64_t TicksToCount(int64_t ticks, int64_t perSecond)
 
 } // namespace
 
-CMixElement::CMixElement() : Frame(std::make_unique<AudioFrame>()), Pending(std::make_unique<int16_t[]>(PendingSamples)) {}
+// Both buffers are written before they are read, so they are not cleared: clearing would take
+// their full size in memory for every element added, long before any of it plays.
+CMixElement::CMixElement()
+    : Frame(std::make_unique_for_overwrite<AudioFrame>()), Pending(std::make_unique_for_overwrite<int16_t[]>(PendingSamples))
+{
+}
 
 CMixElement::~CMixElement()
 {

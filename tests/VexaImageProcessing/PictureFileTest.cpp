@@ -1,7 +1,7 @@
 // Picture files that change under the reader, special files in place of pictures, pictures
 // whose data is missing, and pictures far larger than the copies made of them.
 
-#include "AddressSpace.h"
+#include "MemoryUse.h"
 #include "PictureFile.h"
 #include "PictureFixtures.h"
 #include "PngReducer.h"
@@ -103,7 +103,7 @@ bool ReturnsPromptly(const QString &fifo, Call call)
 
 TEST(PictureFileTest, ASmallPictureIsReadWithMemoryForItsSizeOnly)
 {
-    if (!kAddressSpaceLimitable)
+    if (kSanitized)
         GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address space limit";
     QTemporaryDir dir;
     for (const char *format : {"png", "jpeg"}) {

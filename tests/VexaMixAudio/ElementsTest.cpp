@@ -1,6 +1,7 @@
 // Components and elements: adding by path and by record, ids, the element limit, updates that
 // are refused, lengths taken from the file, the mix length and null handles.
 
+#include "MemoryUse.h"
 #include "MixTestSupport.h"
 
 #include <cstring>
@@ -92,8 +93,14 @@ TEST(Elements, AddingARecordKeepsItsTimesAndTakesANewId)
 TEST(Elements, TheFiveHundredThirteenthAddFails)
 {
     Component c = NewComponent();
+    const long long before = ProcessBytes(true);
     for (int i = 0; i < 512; ++i)
         ASSERT_NE(Add(c.get(), ShortWav()), nullptr) << i;
+    // An element's sample buffers are first written as it is mixed, not cleared in advance: a
+    // full component takes little memory before it plays (1.1 MB an element otherwise).
+    if (!kSanitized) {
+        EXPECT_LT(ProcessBytes(true) - before, 128LL << 20);
+    }
     EXPECT_EQ(Add(c.get(), ShortWav()), nullptr);
     VexaDeleteMusicElement(100, c.get());
     EXPECT_NE(Add(c.get(), ShortWav()), nullptr); // a free place takes an element again

@@ -1,6 +1,6 @@
 #include "Multilingual.h"
 #include "ULanguage.h"
-#include "AddressSpace.h"
+#include "MemoryUse.h"
 #include "TestFiles.h"
 
 #include <QCheckBox>
@@ -61,7 +61,7 @@ TEST_F(LanguageFixture, ReadsTheEncodingItsDeclarationNames)
 
 TEST_F(LanguageFixture, ASmallFileIsReadWithMemoryForItsSizeOnly)
 {
-    if (!kAddressSpaceLimitable)
+    if (kSanitized)
         GTEST_SKIP() << "a sanitizer's shadow memory leaves no room for an address space limit";
     WriteTestFile(file, "<language><a>text</a></language>");
     EXPECT_TRUE(RunsWithinAddressSpace(128LL << 20, [&] {

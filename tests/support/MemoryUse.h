@@ -1,28 +1,37 @@
 #pragma once
-// Running a piece of work in a child process with little address space to spare, to show that a
-// reader takes memory in proportion to its input instead of reserving its upper bound.
+// Measuring memory use: the resident size of the process, and a piece of work run in a child
+// process with little address space to spare, to show that a reader takes memory in proportion to
+// its input instead of reserving its upper bound.
 
-#include <QFile>
-
+#include <fstream>
 #include <functional>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Sanitizers reserve terabytes of address space for their shadow memory, so under them no limit
-// can be set and such tests skip.
+// Sanitizers reserve terabytes of address space for their shadow memory and add their own
+// bookkeeping to every allocation, so under them memory use is not measured and such tests skip.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressSpaceLimitable = false;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kAddressSpaceLimitable = false;
+constexpr bool kSanitized = true;
 #else
-constexpr bool kAddressSpaceLimitable = true;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr bool kAddressSpaceLimitable = true;
+constexpr bool kSanitized = false;
 #endif
+
+// The process's size in memory, or its mapped size (`resident` false), in bytes.
+inline long long ProcessBytes(bool resident)
+{
+    std::ifstream statm("/proc/self/statm");
+    long long mapped = -1, inMemory = -1;
+    statm >> mapped >> inMemory;
+    return (resident ? inMemory : mapped) * sysconf(_SC_PAGESIZE);
+}
 
 // Runs `work` in a forked child whose address space may grow by at most `headroomBytes` beyond
 // what the process maps now. True when `work` answered true there; an allocation beyond the
@@ -31,10 +40,7 @@ inline bool RunsWithinAddressSpace(long long headroomBytes, const std::function<
 {
     const pid_t child = fork();
     if (child == 0) {
-        QFile statm(QStringLiteral("/proc/self/statm"));
-        if (!statm.open(QIODevice::ReadOnly))
-            _exit(2);
-        const long long mapped = statm.readLine().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+        const long long mapped = ProcessBytes(false);
         const rlimit limit{rlim_t(mapped + headroomBytes), rlim_t(mapped + headroomBytes)};
         if (setrlimit(RLIMIT_AS, &limit) != 0)
             _exit(2);
