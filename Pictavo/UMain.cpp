@@ -194,7 +194,6 @@ TFrmmain::TFrmmain(const FlashControlFactory &makeControl, QStringList parameter
     ApplyProjectDefaults();
     ShapeWindow();
     CreateFlashControl(makeControl);
-    ShapeWindow();
     QCoreApplication::setApplicationName(ProductTitle());
     BuildShortcuts();
     RefreshTitle();
@@ -464,8 +463,11 @@ void TFrmmain::CreateFlashControl(const FlashControlFactory &makeControl)
         return;
     }
     QWidget *control = m_flash->Widget();
-    control->setParent(m_pan);
-    control->setGeometry(0, 0, m_pan->width(), m_pan->height());
+    // The control fills the panel through a layout, so it follows every size the window takes,
+    // also one the screen's work area forces on it while it is being resized.
+    auto *fill = new QVBoxLayout(m_pan);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(control);
     control->show();
     m_flash->SetOnFlashCall([this](const QString &request) { flashplayerFlashCall(request); });
     const QString movie = ProgramFolder() + QStringLiteral("libavcodec.dll");
@@ -539,10 +541,6 @@ void TFrmmain::RefreshTitle()
 void TFrmmain::ShapeWindow()
 {
     setMask(roundedRegion(width() + 1, height() + 1, CornerEllipse));
-    if (m_flash) {
-        layout()->activate();
-        m_flash->Widget()->setGeometry(0, 0, m_pan->width(), m_pan->height());
-    }
 }
 
 void TFrmmain::changeEvent(QEvent *event)

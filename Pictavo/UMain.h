@@ -66,7 +66,7 @@ public:
     // changes, and the product title.
     void RefreshTitle();
     QString TitleText() const;
-    // The window region and the control's size.
+    // The window's rounded region.
     void ShapeWindow();
     // The photo list's undo history: what Ctrl+Z and Ctrl+Shift+Z take back and redo.
     QUndoStack &UndoStack() { return m_undo; }

@@ -443,7 +443,6 @@ Rectangle {
         property string use
         property string writes
         property string command
-        property alias buttonName: cardButton.objectName
         width: (parent.width - 2 * 12) / 3; height: 128
         radius: 6
         color: "#3a3a3d"
@@ -456,10 +455,9 @@ Rectangle {
             Text { width: parent.width; text: card.writes; color: "#c8c8c8"; font.pixelSize: 12; wrapMode: Text.WordWrap }
         }
         Button {
-            id: cardButton
+            objectName: card.command
             anchors { right: parent.right; bottom: parent.bottom; margins: 10 }
-            text: card.command === "PreViewFlash" ? "Preview" : "Publish"
-            accent: card.command === "PreViewFlash"
+            text: "Publish"
             onClicked: movie.send(card.command, [])
         }
     }
@@ -984,19 +982,30 @@ Rectangle {
                 text: "Publish your gallery"
                 color: "#f0f0f0"; font.pixelSize: 20
             }
+            // The preview writes nothing to keep, so it is no output card of its own.
+            Row {
+                anchors { right: publishCards.right; verticalCenter: publishTitle.verticalCenter }
+                spacing: 10
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Plays the gallery here before you publish."
+                    color: "#c8c8c8"; font.pixelSize: 12
+                }
+                Button { objectName: "PreViewFlash"; text: "Preview"; accent: true; onClicked: movie.send("PreViewFlash", []) }
+            }
             Grid {
                 id: publishCards
                 objectName: "publishCards"
                 anchors { left: parent.left; right: parent.right; top: publishTitle.bottom; margins: 16 }
                 columns: 3
                 spacing: 12
-                PublishCard { title: "Web Gallery"; use: "A gallery page that plays in any browser, offline too."; writes: "Writes a folder with the page, its player and the photos."; command: "BuildWeb"; buttonName: "buildWeb" }
+                // For the web first, then for a computer, then for friends.
+                PublishCard { title: "Web Gallery"; use: "A gallery page that plays in any browser, offline too."; writes: "Writes a folder with the page, its player and the photos."; command: "BuildWeb" }
+                PublishCard { title: "Web Page"; use: "Opens in a browser; upload both files to share."; writes: "Writes an .html page and its .swf movie."; command: "BuildHTML" }
                 PublishCard { title: "Flash Movie"; use: "A movie to put on your web site or keep."; writes: "Writes one .swf file."; command: "BuildSWF" }
                 PublishCard { title: "Program"; use: "Plays on a computer with nothing else installed."; writes: "Writes one program file."; command: "BuildEXE" }
-                PublishCard { title: "Web Page"; use: "Opens in a browser; upload both files to share."; writes: "Writes an .html page and its .swf movie."; command: "BuildHTML" }
                 PublishCard { title: "Screen Saver"; use: "Your photos while the computer rests."; writes: "Writes and installs a .scr screen saver."; command: "BuildSRC" }
                 PublishCard { title: "E-mail"; use: "Sends the gallery to friends."; writes: "Writes a .swf and opens a new message with it."; command: "BuildEmail" }
-                PublishCard { title: "Preview"; use: "Plays the gallery here before you publish."; writes: "Writes nothing you keep."; command: "PreViewFlash" }
             }
             Row {
                 anchors { left: publishCards.left; top: publishCards.bottom; topMargin: 18 }

@@ -193,26 +193,39 @@ TEST_F(EditorMovieTest, TemplateChoiceReachesTheProjectAndSettingsReachTheMovie)
     EXPECT_NO_THROW(main.FlashControl()->StopPlay());
 }
 
-TEST_F(EditorMovieTest, ThePublishPagesWebGalleryChoiceSendsBuildWeb)
+TEST_F(EditorMovieTest, EachButtonOfThePublishPageSendsItsCommand)
 {
     TFrmmain &main = OpenMovieWindow({});
     main.show();
     ASSERT_NE(Movie(), nullptr);
     AddPhotoToProject(main.Project(), MakePicture(QStringLiteral("p.png")), {}, -1);
     Movie()->setProperty("mainIndex", 3);
-    auto *button = Movie()->findChild<QQuickItem *>(QStringLiteral("buildWeb"));
-    ASSERT_NE(button, nullptr);
-    // The page lays its cards out when it is next drawn.
-    ASSERT_TRUE(waitFor([&] { return button->isVisible() && button->width() > 0 && button->parentItem()->width() > 100; }));
-    const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    // The cards of the right column and the lower row too: the offscreen screen is narrower
+    // than the window's first size, and the editor UI must follow the window it is squeezed to.
+    const struct { const char *button, *call; } buttons[] = {
+        {"BuildEmail", "PublishSettings 3 "}, {"BuildSRC", "PublishSettings 4 "}, {"BuildEXE", "PublishSettings 1 "},
+        {"BuildSWF", "PublishSettings 0 "},   {"BuildHTML", "PublishSettings 2 "}, {"BuildWeb", "PublishSettings 6 "},
+        {"PreViewFlash", "Export 5 "}};
     QWidget *surface = main.FlashControl()->Widget();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(surface, &event);
+    for (const auto &[name, call] : buttons) {
+        SCOPED_TRACE(name);
+        features->calls.clear();
+        auto *button = Movie()->findChild<QQuickItem *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        const auto centre = [&] { return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)); };
+        // The page lays its cards out anew when it is next drawn at the window's size.
+        ASSERT_TRUE(waitFor([&] {
+            return button->isVisible() && button->width() > 0 && main.rect().contains(surface->mapTo(&main, centre().toPoint()));
+        })) << centre().x() << "," << centre().y() << " in a window " << main.width() << " wide";
+        const QPointF at = centre();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &event);
+        }
+        ASSERT_TRUE(waitFor([&] { return !features->calls.isEmpty(); }));
+        EXPECT_TRUE(features->calls.first().startsWith(QLatin1String(call))) << features->calls.first().toStdString();
     }
-    ASSERT_TRUE(waitFor([&] { return !features->calls.isEmpty(); }));
-    EXPECT_EQ(features->calls, QStringList({QStringLiteral("PublishSettings 6 play 0 loop 0")}));
 }
 
 TEST_F(EditorMovieTest, ADoubleClickedPhotoIsEditedByItsPosition)
