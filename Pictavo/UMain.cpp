@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <cstdio>
 #include <QMimeData>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -468,6 +469,10 @@ void TFrmmain::CreateFlashControl(const FlashControlFactory &makeControl)
     auto *fill = new QVBoxLayout(m_pan);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(control);
+    // Files dragged over the editor UI are the window's to take: a surface that accepted drops
+    // itself would be the target of every drag over it and, the movie having no drop area,
+    // refuse them all.
+    control->setAcceptDrops(false);
     control->show();
     m_flash->SetOnFlashCall([this](const QString &request) { flashplayerFlashCall(request); });
     const QString movie = ProgramFolder() + QStringLiteral("libavcodec.dll");

@@ -58,8 +58,10 @@ QString DarkFormStyleSheet()
     return QStringLiteral(
         "QLabel, QCheckBox, QRadioButton { color: rgb(230,230,230); background: transparent; }"
         "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: rgb(165,165,165); }"
-        "QGroupBox { color: rgb(230,230,230); border: 1px solid rgb(110,110,110); border-radius: 3px;"
-        " margin-top: 8px; padding-top: 4px; }"
+        // A group box is a thin frame on the form; no background of its own, not even one an
+        // owner's style sheet would hand down.
+        "QGroupBox { color: rgb(230,230,230); background: transparent; border: 1px solid rgb(110,110,110);"
+        " border-radius: 3px; margin-top: 8px; padding-top: 4px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: rgb(230,230,230); }"
         // Unticked: a light box; ticked: the accent with a light rim; disabled: dark and dim, so
         // the three never look alike.

@@ -628,6 +628,7 @@ Rectangle {
             Tab { text: "Publish"; page: 3 }
         }
         Row {
+            id: menuRow
             anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
             spacing: 16
             MenuEntry { text: "New"; command: "Menu_New" }
@@ -1040,7 +1041,9 @@ Rectangle {
         objectName: "recentMenu"
         visible: false
         z: 20
-        x: Math.min(movie.width - width - 8, recentEntry.mapToItem(movie, 0, 0).x - 8)
+        // Under its entry; the bound positions follow the header's layout, which a one-off
+        // mapping taken before the layout would not.
+        x: Math.max(8, Math.min(movie.width - width - 8, menuRow.x + recentEntry.x - 8))
         y: header.height
         width: 420; height: recentColumn.height + 8
         radius: 4
@@ -1059,13 +1062,23 @@ Rectangle {
                 Rectangle {
                     width: 412; height: 28
                     color: recentItemArea.containsMouse ? "#3c3c40" : "transparent"
+                    // The project's name first, its folder after it, dimmer.
+                    readonly property int slash: model.path.lastIndexOf("/")
                     Text {
-                        x: 10; width: parent.width - 20
+                        id: recentName
+                        x: 10; width: Math.min(implicitWidth, parent.width * 0.5)
                         anchors.verticalCenter: parent.verticalCenter
+                        elide: Text.ElideRight
+                        text: model.path.substring(parent.slash + 1).replace(/\.vlpj$/i, "") + (model.missing ? "  (missing)" : "")
+                        color: model.missing ? "#b0b0b0" : "#f0f0f0"
+                        font.pixelSize: 12; font.bold: !model.missing; font.italic: model.missing
+                    }
+                    Text {
+                        anchors { left: recentName.right; leftMargin: 10; right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
                         elide: Text.ElideMiddle
-                        text: model.path + (model.missing ? "  (missing)" : "")
-                        color: model.missing ? "#a8a8a8" : "#f0f0f0"
-                        font.pixelSize: 12; font.italic: model.missing
+                        text: model.path.substring(0, Math.max(parent.slash, 1))
+                        color: "#b0b0b0"
+                        font.pixelSize: 11
                     }
                     MouseArea {
                         id: recentItemArea

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 
 namespace {
 
@@ -40,19 +41,50 @@ bool isButtonFace(const QWidget *widget)
     return qobject_cast<const QPushButton *>(widget) || qobject_cast<const QHeaderView *>(widget);
 }
 
-// The text colour and the colour behind the text, as the widget's palette gives them.
-std::pair<QColor, QColor> colours(const QWidget *widget)
+// The colour the widget's palette gives its text.
+QColor textColour(const QWidget *widget)
 {
     const QPalette &palette = widget->palette();
     if (isField(widget))
-        return {palette.color(QPalette::Text), palette.color(QPalette::Base)};
+        return palette.color(QPalette::Text);
     if (isButtonFace(widget))
-        return {palette.color(QPalette::ButtonText), palette.color(QPalette::Button)};
-    for (const QWidget *under = widget; under; under = under->parentWidget()) {
-        if (under->autoFillBackground() || under->isWindow())
-            return {palette.color(widget->foregroundRole()), under->palette().color(under->backgroundRole())};
+        return palette.color(QPalette::ButtonText);
+    return palette.color(widget->foregroundRole());
+}
+
+// Where the widget's text lies within it: a group box's title above its frame, else all of it.
+QRect textArea(const QWidget *widget)
+{
+    if (const auto *group = qobject_cast<const QGroupBox *>(widget)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
     }
-    return {};
+    return widget->rect();
+}
+
+// The colour that fills most of the widget's text area as the form draws it: what lies behind
+// the text, whoever paints it (the form, a group box, a style sheet of an owner).
+QColor backgroundColour(const QWidget *widget, const QImage &form, const QWidget &formWidget)
+{
+    const QRect area = QRect(widget->mapTo(&formWidget, textArea(widget).topLeft()), textArea(widget).size())
+                           .intersected(form.rect());
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[form.pixel(x, y)];
+    }
+    QRgb most = 0;
+    int mostCount = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    }
+    return QColor(most);
 }
 
 bool showsText(const QWidget *widget)
@@ -75,16 +107,19 @@ bool inTitleBar(const QWidget *widget)
     return false;
 }
 
-// Every visible, enabled text of `form` reads at 4.5:1 or more.
+// Every visible, enabled text of `form` reads at 4.5:1 or more: its palette's text colour against
+// what the form draws behind it.
 void ExpectReadable(QWidget &form)
 {
     form.ensurePolished();
+    for (QWidget *widget : form.findChildren<QWidget *>())
+        widget->ensurePolished();
+    const QImage drawn = form.grab().toImage();
     int checked = 0;
     for (QWidget *widget : form.findChildren<QWidget *>()) {
-        widget->ensurePolished();
         if (!widget->isVisibleTo(&form) || !widget->isEnabled() || !showsText(widget) || inTitleBar(widget))
             continue;
-        const auto [text, back] = colours(widget);
+        const QColor text = textColour(widget), back = backgroundColour(widget, drawn, form);
         EXPECT_GE(ContrastRatio(text, back), 4.5)
             << form.objectName().toStdString() << ": " << widget->metaObject()->className() << " "
             << widget->objectName().toStdString() << " " << text.name().toStdString() << " on "
@@ -127,6 +162,21 @@ TEST_F(DialogLookTest, EveryDialogReadsWellOnTheDarkForm)
     ExpectReadable(music);
     TFrmProcess progress(&mainWindow, project, 0);
     ExpectReadable(progress);
+}
+
+TEST_F(DialogLookTest, TheCaptionDialogsLinkGroupStaysDarkUnderAnOwnerWithItsOwnStyle)
+{
+    // An owner's style sheet reaches the widgets of the forms it owns; the link group and its
+    // "apply to all photos" box once drew light that way.
+    QWidget owner;
+    owner.setStyleSheet(QStringLiteral("background: rgb(200,200,200);"));
+    TFrmSetDecText caption(&owner);
+    caption.setObjectName(QStringLiteral("caption"));
+    caption.EdtUrl->setText(QStringLiteral("https://example.org/harbour"));
+    for (const bool ticked : {false, true}) {
+        caption.ChkAll->setChecked(ticked);
+        ExpectReadable(caption);
+    }
 }
 
 TEST_F(DialogLookTest, TickedUntickedAndDisabledBoxesLookDifferent)

@@ -75,7 +75,10 @@ int main(int argc, char **argv)
     const QString out = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     LoadProgramLanguage();
     QWidget owner;
-    owner.setStyleSheet(QStringLiteral("background: rgb(200,200,200);"));
+    QPalette grey = owner.palette();
+    grey.setColor(QPalette::Window, QColor(200, 200, 200));
+    owner.setPalette(grey);
+    owner.setAutoFillBackground(true);
     owner.setGeometry(40, 40, 940, 660);
     owner.show();
 

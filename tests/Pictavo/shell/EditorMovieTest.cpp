@@ -9,7 +9,10 @@
 #include "platform/QuickFlashPlayer.h"
 #include "platform/WindowMessages.h"
 
+#include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QAbstractItemModel>
@@ -226,6 +229,26 @@ TEST_F(EditorMovieTest, EachButtonOfThePublishPageSendsItsCommand)
         ASSERT_TRUE(waitFor([&] { return !features->calls.isEmpty(); }));
         EXPECT_TRUE(features->calls.first().startsWith(QLatin1String(call))) << features->calls.first().toStdString();
     }
+}
+
+TEST_F(EditorMovieTest, FilesDraggedOverTheEditorUIAreTheWindows)
+{
+    // Delivered to the surface under the pointer, as the window system does: the surface must
+    // leave the drag to the window, which shows where the drop goes and imports it.
+    TFrmmain &main = OpenMovieWindow({});
+    main.show();
+    ASSERT_NE(Movie(), nullptr);
+    QWidget *surface = main.FlashControl()->Widget();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(MakePicture(QStringLiteral("a.png"))), QUrl::fromLocalFile(MakePicture(QStringLiteral("b.png")))});
+    QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(main.findChild<QLabel *>(QStringLiteral("DropHint"))->isVisible());
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &drop);
+    ASSERT_TRUE(waitFor([&] { return Movie()->property("photoCount").toInt() == 2 && !main.Importing(); }));
+    EXPECT_FALSE(main.findChild<QLabel *>(QStringLiteral("DropHint"))->isVisible());
 }
 
 TEST_F(EditorMovieTest, ADoubleClickedPhotoIsEditedByItsPosition)

@@ -119,8 +119,9 @@ int main(int argc, char **argv)
     QMimeData dragged;
     if (drop) {
         dragged.setUrls({QUrl::fromLocalFile(arguments[1]), QUrl::fromLocalFile(QFileInfo(arguments[1]).absolutePath())});
+        // As the window system hands a drag to the window: the editor UI leaves drops to it.
         QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(player.Widget(), &enter);
+        QCoreApplication::sendEvent(&window, &enter);
         Settle(800);
     }
 
