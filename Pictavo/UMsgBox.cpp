@@ -22,6 +22,11 @@ TFrmMsgBox::TFrmMsgBox(QWidget *owner)
     filelist = new QListWidget(this);
     filelist->setObjectName(QStringLiteral("filelist"));
     filelist->setGeometry(16, 90, 347, 196);
+    // Long paths lose their middle rather than run out of the box.
+    filelist->setTextElideMode(Qt::ElideMiddle);
+    filelist->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    filelist->setUniformItemSizes(false);
+    filelist->setResizeMode(QListView::Adjust);
     QPalette colours = filelist->palette();
     colours.setColor(QPalette::Base, QColor(222, 222, 222));
     filelist->setPalette(colours);
@@ -75,7 +80,8 @@ void TFrmMsgBox::Locate(int row, const QString &file)
 {
     QListWidgetItem *item = filelist->item(row);
     m_located.insert(item->data(Qt::UserRole).toString(), file);
-    item->setText(QStringLiteral("\u2713 ") + item->data(Qt::UserRole).toString() + QStringLiteral("  \u2192  ") + file);
+    // Old and new place one above the other, so both fit the list's width.
+    item->setText(QStringLiteral("\u2713 ") + item->data(Qt::UserRole).toString() + QStringLiteral("\n    \u2192 ") + file);
     item->setForeground(QColor(0, 90, 30));
 }
 

@@ -104,6 +104,8 @@ bool TFrmSetDecText::eventFilter(QObject *watched, QEvent *event)
 void TFrmSetDecText::showEvent(QShowEvent *event)
 {
     TBaseFrm::showEvent(event);
+    // A long address shows from its beginning.
+    EdtUrl->setCursorPosition(0);
     edtTitle->setFocus();
 }
 

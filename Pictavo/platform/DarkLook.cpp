@@ -75,8 +75,10 @@ QString DarkFormStyleSheet()
         "QCheckBox::indicator:checked:disabled, QRadioButton::indicator:checked:disabled {"
         " background: rgb(120,90,70); border: 3px solid rgb(100,100,100); width: 8px; height: 8px; }"
         "QCheckBox:focus, QRadioButton:focus { color: rgb(255,214,170); }"
+        // The minimum width is the text's: with padding and border a button stays within the
+        // 75 pixels the forms give it, instead of growing onto its neighbour.
         "QPushButton { color: rgb(230,230,230); background: rgb(72,72,72); border: 1px solid rgb(120,120,120);"
-        " border-radius: 3px; padding: 3px 12px; min-width: 60px; }"
+        " border-radius: 3px; padding: 3px 12px; min-width: 48px; }"
         "QPushButton:hover { background: rgb(90,90,90); }"
         "QPushButton:pressed { background: rgb(60,60,60); }"
         "QPushButton:focus { border: 2px solid rgb(224,122,46); }"

@@ -443,7 +443,7 @@ Rectangle {
         property string use
         property string writes
         property string command
-        width: (parent.width - 2 * 12) / 3; height: 128
+        width: (parent.width - 2 * 12) / 3; height: 136
         radius: 6
         color: "#3a3a3d"
         border.color: "#505055"
@@ -491,15 +491,16 @@ Rectangle {
         // The offset of picture `index` from the one in front, between -6 and 6.
         function offset(index) { var d = wrap(index - phase); return d > 6 ? d - 12 : d }
 
-        // Photo Wall: columns on the inside of a cylinder around the viewer.
+        // Photo Wall: four columns on the inside of a cylinder around the viewer, the one in
+        // front in the middle; a column leaving at one side comes back at the other.
         Repeater {
             model: preview.kind === 0 ? 12 : 0
             PreviewPicture {
                 number: index + 1
                 readonly property int column: Math.floor(index / 3)
-                readonly property real angle: (column - preview.phase / 3 + 0.5) * 0.62
-                readonly property real along: ((angle + Math.PI) % (2 * Math.PI) + 2 * Math.PI) % (2 * Math.PI) - Math.PI
-                visible: Math.abs(along) < 1.35
+                readonly property real place: (((column - preview.phase / 3 + 2) % 4) + 4) % 4 - 2
+                readonly property real along: place * 0.62
+                visible: Math.abs(along) < 1.2
                 width: preview.cell * 0.95; height: width * 0.75
                 x: preview.width / 2 + Math.sin(along) * preview.width * 0.48 - width / 2
                 y: preview.height / 2 + (index % 3 - 1) * height * 1.12 - height / 2

@@ -127,6 +127,17 @@ void ExpectReadable(QWidget &form)
         ++checked;
     }
     EXPECT_GT(checked, 0) << form.objectName().toStdString();
+    // Nor do buttons grow onto each other.
+    const QList<QPushButton *> buttons = form.findChildren<QPushButton *>();
+    for (const QPushButton *a : buttons) {
+        for (const QPushButton *b : buttons) {
+            if (a == b || !a->isVisibleTo(&form) || !b->isVisibleTo(&form) || a->parentWidget() != b->parentWidget())
+                continue;
+            EXPECT_FALSE(a->geometry().adjusted(-2, -2, 2, 2).intersects(b->geometry()))
+                << form.objectName().toStdString() << ": " << a->text().toStdString() << " touches "
+                << b->text().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -58,6 +58,9 @@ bool shoot(QWidget &dialog, const QString &file)
     dialog.show();
     dialog.raise();
     Settle(600);
+    // Drawn now, however long the window manager took to map it.
+    dialog.repaint();
+    Settle(100);
     const bool saved = SaveWindowShot(dialog, file, 6);
     dialog.hide();
     return saved;
