@@ -69,3 +69,40 @@ TDroppedFiles SortDroppedFiles(const QList<QUrl> &urls)
     }
     return sorted;
 }
+
+QString DropHintText(const QList<QUrl> &urls)
+{
+    int pictures = 0, folders = 0, music = 0;
+    QString project;
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isDir())
+            ++folders;
+        else if (IsPictureFile(info.fileName()))
+            ++pictures;
+        else if (info.suffix().compare(QLatin1String("vlpj"), Qt::CaseInsensitive) == 0)
+            project = info.fileName();
+        else if (IsMusicFile(info.fileName()))
+            ++music;
+    }
+    const auto count = [](int n, const char *one, const char *many) {
+        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+    };
+    QStringList adds;
+    if (pictures > 0)
+        adds << count(pictures, "photo", "photos");
+    if (folders > 0)
+        adds << count(folders, "folder of photos", "folders of photos");
+    QStringList lines;
+    if (!adds.isEmpty())
+        lines << QStringLiteral("Drop to add %1 at the end of the photo list").arg(adds.join(QStringLiteral(" and ")));
+    if (music > 0)
+        lines << QStringLiteral("Drop to add %1 to the music").arg(count(music, "music file", "music files"));
+    if (!project.isEmpty())
+        lines << QStringLiteral("Drop to open the project %1").arg(project);
+    if (lines.isEmpty())
+        return QStringLiteral("Nothing here to add: drop photos, folders, a project (.vlpj) or music files");
+    return lines.join(u'\n');
+}

@@ -22,3 +22,7 @@ bool IsMusicFile(const QString &path);
 
 // Only local files and folders count; a folder gives the pictures anywhere below it.
 TDroppedFiles SortDroppedFiles(const QList<QUrl> &urls);
+
+// What dropping `urls` does, for the window to say while they are dragged over it; folders are
+// named as such, not searched through, so the text comes at once.
+QString DropHintText(const QList<QUrl> &urls);

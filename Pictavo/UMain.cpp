@@ -262,8 +262,6 @@ void TFrmmain::BuildControls()
     m_dropHint->setObjectName(QStringLiteral("DropHint"));
     m_dropHint->setAlignment(Qt::AlignCenter);
     m_dropHint->setWordWrap(true);
-    m_dropHint->setText(QStringLiteral("Drop photos or folders to add them\n"
-                                       "a project (.vlpj) to open it, music files to add music"));
     m_dropHint->setStyleSheet(QStringLiteral(
         "QLabel { background: rgba(24, 24, 26, 215); color: rgb(255, 214, 170); font-size: 18px;"
         " border: 3px dashed rgb(224, 122, 46); border-radius: 10px; }"));
@@ -672,6 +670,7 @@ void TFrmmain::dragEnterEvent(QDragEnterEvent *event)
     if (std::none_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); }))
         return;
     event->acceptProposedAction();
+    m_dropHint->setText(DropHintText(urls));
     ShowDropHint(true);
 }
 

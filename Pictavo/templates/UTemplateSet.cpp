@@ -86,15 +86,15 @@ TFrmTemplateSet::TFrmTemplateSet(QWidget *mainWindow, TProjItem &project)
 
     grpPlayback = MakeControl<QGroupBox>(this, "grpPlayback", " Playback Option ", QRect(12, 240, 417, 108));
     chkAutoPlay = MakeControl<QCheckBox>(grpPlayback, "chkAutoPlay", "Play Automatically", QRect(12, 22, 135, 20));
-    ChkAutoLoop = MakeControl<QCheckBox>(grpPlayback, "ChkAutoLoop", "Loop Forever", QRect(152, 22, 125, 20));
-    ChkFullPlay = MakeControl<QCheckBox>(grpPlayback, "ChkFullPlay", "Full Screen", QRect(282, 22, 130, 20));
-    labphotoDelay = MakeControl<QLabel>(grpPlayback, "labphotoDelay", "Photo Transition Delay Time", QRect(12, 60, 200, 18));
+    ChkAutoLoop = MakeControl<QCheckBox>(grpPlayback, "ChkAutoLoop", "Loop Forever", QRect(152, 22, 105, 20));
+    ChkFullPlay = MakeControl<QCheckBox>(grpPlayback, "ChkFullPlay", "Full Screen", QRect(262, 22, 150, 20));
+    labphotoDelay = MakeControl<QLabel>(grpPlayback, "labphotoDelay", "Photo Transition Delay Time", QRect(12, 60, 216, 18));
     edtDelay = new QSpinBox(grpPlayback);
     edtDelay->setObjectName(QStringLiteral("edtDelay"));
     edtDelay->setRange(1, INT_MAX);
     edtDelay->setValue(3);
-    edtDelay->setGeometry(220, 58, 70, 22);
-    MakeControl<QLabel>(grpPlayback, "labSeconds", "(s)", QRect(296, 60, 30, 18));
+    edtDelay->setGeometry(232, 58, 70, 22);
+    MakeControl<QLabel>(grpPlayback, "labSeconds", "(s)", QRect(308, 60, 30, 18));
 
     BtnOk = MakeControl<QPushButton>(this, "BtnOk", "OK", QRect(354, 362, 75, 25));
     BtnOk->setDefault(true);

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionGroupBox>
 
 namespace {
@@ -127,6 +128,16 @@ void ExpectReadable(QWidget &form)
         ++checked;
     }
     EXPECT_GT(checked, 0) << form.objectName().toStdString();
+    // No text is cut off at the end of its control.
+    for (const QWidget *widget : form.findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        const bool oneLine = (label && !label->wordWrap() && !label->text().isEmpty() && label->pixmap().isNull()) ||
+                             qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget);
+        if (oneLine && widget->isVisibleTo(&form) && !inTitleBar(widget)) {
+            EXPECT_LE(widget->sizeHint().width(), widget->width())
+                << form.objectName().toStdString() << ": " << widget->objectName().toStdString() << " is cut off";
+        }
+    }
     // Nor do buttons grow onto each other.
     const QList<QPushButton *> buttons = form.findChildren<QPushButton *>();
     for (const QPushButton *a : buttons) {

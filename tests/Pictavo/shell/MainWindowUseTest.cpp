@@ -4,6 +4,7 @@
 
 #include "ShellFixture.h"
 #include "ShockwaveEx.h"
+#include "UDroppedFiles.h"
 #include "UPhotoList.h"
 #include "UUserSettings.h"
 
@@ -204,6 +205,8 @@ TEST_F(MainWindowUseTest, DroppedPicturesAndFoldersImportWhileOtherFilesAreCount
     QCoreApplication::sendEvent(main.FlashControl()->Widget(), &enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_TRUE(main.findChild<QLabel *>(QStringLiteral("DropHint"))->isVisible());
+    EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("DropHint"))->text(),
+              QStringLiteral("Drop to add 1 photo and 1 folder of photos at the end of the photo list"));
 
     QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&main, &drop);
@@ -217,6 +220,25 @@ TEST_F(MainWindowUseTest, DroppedPicturesAndFoldersImportWhileOtherFilesAreCount
     EXPECT_EQ(sources, QStringList({a, b, c}));
     EXPECT_EQ(main.StatusText(), QStringLiteral("3 photos added, 3 other files skipped"));
     EXPECT_EQ(main.RecentFolders().Folder(TRecentFolders::PhotoFolder), TestDir() + QStringLiteral("drop"));
+}
+
+TEST_F(MainWindowUseTest, TheDropHintSaysWhatADropDoes)
+{
+    const QString folder = TestDir() + QStringLiteral("photos");
+    QDir().mkpath(folder);
+    const struct { QStringList files; const char *said; } cases[] = {
+        {{QStringLiteral("a.jpg"), QStringLiteral("b.PNG")}, "Drop to add 2 photos at the end of the photo list"},
+        {{folder, folder}, "Drop to add 2 folders of photos at the end of the photo list"},
+        {{QStringLiteral("song.mp3"), QStringLiteral("trip.vlpj")},
+         "Drop to add 1 music file to the music\nDrop to open the project trip.vlpj"},
+        {{QStringLiteral("notes.txt")}, "Nothing here to add: drop photos, folders, a project (.vlpj) or music files"},
+    };
+    for (const auto &[files, said] : cases) {
+        QList<QUrl> urls;
+        for (const QString &file : files)
+            urls << QUrl::fromLocalFile(QFileInfo(file).isAbsolute() ? file : TestDir() + file);
+        EXPECT_EQ(DropHintText(urls), QString::fromUtf8(said));
+    }
 }
 
 TEST_F(MainWindowUseTest, DroppedProjectOpensAndDroppedMusicIsAdded)
