@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -53,14 +55,28 @@ public:
     bool eventFilter(QObject *, QEvent *event) override { return int(event->type()) == StartExportMessage; }
 };
 
-bool shoot(QWidget &dialog, const QString &file)
+// Shows the window and waits until the window manager has mapped and placed it (a busy machine
+// may take a while), then has it drawn.
+void ShowSettled(QWidget &dialog)
 {
     dialog.show();
     dialog.raise();
+    QElapsedTimer waited;
+    waited.start();
+    const auto placed = [&] {
+        return dialog.windowHandle() && dialog.windowHandle()->isExposed() &&
+               dialog.frameGeometry().width() >= dialog.width() && dialog.width() > 1;
+    };
+    while (!placed() && waited.elapsed() < 10000)
+        Settle(50);
     Settle(600);
-    // Drawn now, however long the window manager took to map it.
     dialog.repaint();
     Settle(100);
+}
+
+bool shoot(QWidget &dialog, const QString &file)
+{
+    ShowSettled(dialog);
     const bool saved = SaveWindowShot(dialog, file, 6);
     dialog.hide();
     return saved;
@@ -144,8 +160,7 @@ int main(int argc, char **argv)
         TFrmPublish dialog(&owner, project, 0, QDir::homePath());
         ok &= shoot(dialog, out + "publish-settings.png");
         // The quality list opened: it drops down from its own box.
-        dialog.show();
-        Settle(400);
+        ShowSettled(dialog);
         dialog.ComQuality->showPopup();
         Settle(600);
         const QRect place = dialog.frameGeometry().adjusted(-6, -6, 6, 60);
