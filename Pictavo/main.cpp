@@ -3,6 +3,7 @@
 #include "UCommonPart.h"
 #include "UMain.h"
 #include "project/UPublicFunction.h"
+#include "platform/RegularFile.h"
 #include "publish/HeadlessPublish.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,10 @@ int main(int argc, char *argv[])
     }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(ProductTitle());
-    const QStringList arguments = app.arguments().mid(1);
+    // Taken from argv as they are: a path that is not UTF-8 keeps its bytes.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << DecodedFileName(QByteArray(argv[i]));
     if (arguments.value(0) == QLatin1String("--version"))
         return printVersion();
     if (arguments.value(0) == QLatin1String("--help") || arguments.value(0) == QLatin1String("-h"))

@@ -4,6 +4,7 @@
 
 #include "AudioConversion.h"
 #include "CodecLibrary.h"
+#include "FileNameBytes.h"
 #include "TextConversion.h"
 
 #include <sys/resource.h>
@@ -49,7 +50,7 @@ MediaDecoder *MediaDecoder::Load(const char16_t *path, FileFormatInfo *info)
 
 bool MediaDecoder::Open(const char16_t *path, FileFormatInfo *info)
 {
-    path_ = Utf16ToUtf8(path);
+    path_ = path ? FileNameBytes(path) : std::string();
     struct stat st;
     if (!path || path_.empty() || ::stat(path_.c_str(), &st) != 0) {
         CodecLog("media file(%s)don't exist..", path_.c_str());

@@ -3,6 +3,7 @@
 #include "MediaEncoder.h"
 
 #include "CodecLibrary.h"
+#include "FileNameBytes.h"
 #include "TextConversion.h"
 
 #include <unistd.h>
@@ -103,7 +104,7 @@ MediaEncoder *MediaEncoder::Create(const FmtContext *context)
 
 bool MediaEncoder::Open(const FmtContext &context)
 {
-    path_ = Utf16ToUtf8(context.filePath);
+    path_ = FileNameBytes(context.filePath);
     const AVOutputFormat *format = nullptr;
     if (InTable(kFormats, context.formatId)) {
         const OutputFormat &f = kFormats[context.formatId];

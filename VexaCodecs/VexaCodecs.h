@@ -2,7 +2,9 @@
  *
  * Times crossing this interface are ticks: signed 64-bit counts of 100-nanosecond units
  * (10 000 000 per second), except the stream durations of StreamInfo, which are whole seconds.
- * Strings are NUL-terminated UTF-16; paths are handed to FFmpeg as UTF-8 of any length.
+ * Strings are NUL-terminated UTF-16; paths are handed to FFmpeg as the file name's bytes, of any
+ * length: UTF-8, except that a lone U+DC80..U+DCFF in a path stands for the byte 0x80..0xFF of a
+ * name that is not UTF-8 (see FileNameBytes.h).
  *
  * Every failure is a 0 / null result plus one line to the log callback (each line starts with
  * "Vexa Codecs: "). A null handle makes every entry point do nothing and return 0 or null.

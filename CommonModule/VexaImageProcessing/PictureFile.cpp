@@ -1,5 +1,6 @@
 #include "PictureFile.h"
 
+#include "FileNameBytes.h"
 #include "ImagingPlatform.h"
 #include "ImageLog.h"
 #include "JpegDecoder.h"
@@ -24,7 +25,8 @@ namespace {
 // the library accepts.
 std::optional<QByteArray> ReadRegularFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string name = FileNameBytes(std::u16string_view(reinterpret_cast<const char16_t *>(path.utf16()), size_t(path.size())));
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     struct stat info {};

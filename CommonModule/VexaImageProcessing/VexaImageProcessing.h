@@ -267,7 +267,8 @@ VEXA_IMAGE_API int32_t VexaRestoreEffect(EditHandle *handle);
  * empty destPath writes beside the source, under the source's name with that extension; writing
  * over the source works. EXIF orientation is applied. Safe to call from several threads at once;
  * needs no other set-up. Returns 1 on success, 0 on failure; a failure writes no file and leaves
- * an existing file at the destination as it was. */
+ * an existing file at the destination as it was. In sourcePath a lone U+DC80..U+DCFF stands for
+ * the byte 0x80..0xFF of a file name that is not UTF-8, so any name can be read. */
 VEXA_IMAGE_API int32_t VexaSetImageSize(const char16_t *sourcePath, const char16_t *destPath,
                                         int32_t maxWidth, int32_t maxHeight, int32_t outType,
                                         int32_t quality);

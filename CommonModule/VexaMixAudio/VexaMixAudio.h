@@ -67,7 +67,8 @@ VEXA_MIX_AUDIO_API MusicComponent *VexaInitializeMusicComponent(NotifyCallback c
 /* Stops playback, the file job and the engine, and frees every element and the component. */
 VEXA_MIX_AUDIO_API void VexaDeinitializeMusicComponent(MusicComponent *component);
 
-/* Opens the file; the element plays the whole file from timeline time 0 at volume 100. The record
+/* Opens the file (a lone U+DC80..U+DCFF in the path stands for the byte 0x80..0xFF of a name that
+ * is not UTF-8); the element plays the whole file from timeline time 0 at volume 100. The record
  * stays owned by the component until the element is deleted. Null when the file has no usable
  * audio or 512 elements exist. */
 VEXA_MIX_AUDIO_API MusicElement *VexaAddMusicElement(const char16_t *path, MusicComponent *component);

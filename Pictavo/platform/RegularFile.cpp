@@ -1,6 +1,9 @@
 #include "platform/RegularFile.h"
 
+#include "FileNameBytes.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +16,122 @@ QString SystemErrorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QByteArray EncodedFileName(const QString &path)
+{
+    const std::string bytes = FileNameBytes(std::u16string_view(reinterpret_cast<const char16_t *>(path.utf16()), size_t(path.size())));
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+QString DecodedFileName(const QByteArray &bytes)
+{
+    const std::u16string text = FileNameText(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return QString::fromStdU16String(text);
+}
+
+QString ShownFileName(const QString &path)
+{
+    QString shown = path;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i].isHighSurrogate() && i + 1 < shown.size() && shown[i + 1].isLowSurrogate())
+            ++i;
+        else if (shown[i].isSurrogate())
+            shown[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return shown;
+}
+
+QString FileNameBytesText(const QString &path)
+{
+    const QByteArray bytes = EncodedFileName(path);
+    std::string_view rest(bytes.constData(), size_t(bytes.size()));
+    QByteArray text;
+    bool needed = false;
+    const auto escape = [&text](unsigned char byte) { text += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0'); };
+    while (!rest.empty()) {
+        char32_t point = 0;
+        const size_t length = file_names::WellFormedUtf8(rest, point);
+        // Attribute values turn tabs and line ends into spaces, so every control character goes
+        // escaped.
+        const bool carried = length > 0 && point >= 0x20 && point != 0xFFFE && point != 0xFFFF;
+        if (length > 0 && carried && point != '%') {
+            text.append(rest.data(), qsizetype(length));
+            rest.remove_prefix(length);
+            continue;
+        }
+        needed |= length == 0;
+        const size_t escaped = length > 0 ? length : 1;
+        for (size_t i = 0; i < escaped; ++i)
+            escape(static_cast<unsigned char>(rest[i]));
+        rest.remove_prefix(escaped);
+    }
+    return needed ? QString::fromUtf8(text) : QString();
+}
+
+QString FromFileNameBytesText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '%') {
+            bytes += utf8[i];
+            continue;
+        }
+        const QByteArray digits = utf8.mid(i + 1, 2);
+        if (digits.size() != 2 || !std::isxdigit(uchar(digits[0])) || !std::isxdigit(uchar(digits[1])))
+            return {};
+        bytes += char(digits.toInt(nullptr, 16));
+        i += 2;
+    }
+    return DecodedFileName(bytes);
+}
+
+bool StatFile(const QString &path, struct stat &info)
+{
+    return !path.isEmpty() && ::stat(EncodedFileName(path).constData(), &info) == 0;
+}
+
+bool IsRegularFile(const QString &path)
+{
+    struct stat info {};
+    return StatFile(path, info) && S_ISREG(info.st_mode);
+}
+
+bool PathExists(const QString &path)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::lstat(EncodedFileName(path).constData(), &info) == 0;
+}
+
+bool MakeFolders(const QString &path)
+{
+    const QByteArray bytes = EncodedFileName(path);
+    for (qsizetype end = bytes.indexOf('/', 1); ; end = bytes.indexOf('/', end + 1)) {
+        const QByteArray folder = end < 0 ? bytes : bytes.left(end);
+        struct stat info {};
+        if (!folder.isEmpty() && ::stat(folder.constData(), &info) != 0 && ::mkdir(folder.constData(), 0777) != 0 &&
+            errno != EEXIST)
+            return false;
+        if (end < 0)
+            break;
+    }
+    struct stat info {};
+    if (::stat(bytes.constData(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFile(const QString &path)
+{
+    return ::unlink(EncodedFileName(path).constData()) == 0;
+}
+
 bool RenamePath(const QString &from, const QString &to)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return std::rename(EncodedFileName(from).constData(), EncodedFileName(to).constData()) == 0;
 }
 
 bool OpenRegularFile(QFile &file, QString *why)
@@ -27,7 +143,7 @@ bool OpenRegularFile(QFile &file, QString *why)
     };
     // O_NONBLOCK keeps the open itself from waiting for a FIFO's writer; it is cleared once the
     // file is known to be regular.
-    const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(EncodedFileName(file.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(SystemErrorText(errno));
     struct stat info {};

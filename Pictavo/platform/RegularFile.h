@@ -1,9 +1,41 @@
 #pragma once
-// Opening input files that may be anything a path can name. A FIFO, socket or device in place of
+// File names that may hold any bytes, and opening input files that may be anything a path can
+// name. A FIFO, socket or device in place of
 // a file would block the reader forever or never end, so only regular files are read.
 
 #include <QFile>
 #include <QString>
+
+struct stat;
+
+// The bytes of the file name that `path` stands for, and the path of a name's bytes: a name that
+// is not UTF-8 keeps its bytes through both (FileNameBytes.h tells how). Every path handed to the
+// system goes through EncodedFileName; Qt's own file classes would replace such bytes.
+QByteArray EncodedFileName(const QString &path);
+QString DecodedFileName(const QByteArray &bytes);
+
+// A path as a person reads it: each byte that is not UTF-8 shown as U+FFFD.
+QString ShownFileName(const QString &path);
+
+// How a project file keeps a path that is not UTF-8, which its element text cannot carry: the
+// name's bytes as UTF-8 text where they are UTF-8, and "%" with two upper-case hex digits for
+// each byte that is not (and for control characters and "%" itself). Empty for a path that is
+// UTF-8 throughout, which the element text carries as before.
+QString FileNameBytesText(const QString &path);
+// The path a FileNameBytesText stands for; empty when the text is not of that form.
+QString FromFileNameBytesText(const QString &text);
+
+// What stat(2) says of `path` (following links); false when it cannot tell.
+bool StatFile(const QString &path, struct stat &info);
+bool IsRegularFile(const QString &path);
+// Whether something, even a dangling link, has that name.
+bool PathExists(const QString &path);
+
+// Makes the folder and any missing folders above it; false with errno telling why.
+bool MakeFolders(const QString &path);
+
+// Removes a file; false with errno telling why.
+bool RemoveFile(const QString &path);
 
 // Opens the named `file` read-only when it is a regular file, without waiting on a FIFO meanwhile.
 // False otherwise; `why` then tells the reason in the system's words ("No such file or directory",

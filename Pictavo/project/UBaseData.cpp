@@ -3,6 +3,7 @@
 #include "PropertyText.h"
 #include "UPublicFunction.h"
 #include "platform/AppError.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlFile.h"
 
 #include <QDir>
@@ -43,6 +44,30 @@ QString XmlCarried(QString text)
         const char16_t u = c.unicode();
         return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF;
     });
+    return text;
+}
+
+// A value as element text. A path that the text cannot carry (a file name that is not UTF-8)
+// also goes, byte for byte, into the attribute "bytes"; the text shows it with U+FFFD for each
+// byte that is not UTF-8.
+void SaveValue(pugi::xml_node element, const QString &value)
+{
+    QByteArray storage;
+    if (const QString bytes = FileNameBytesText(value); !bytes.isEmpty())
+        element.append_attribute("bytes").set_value(utf8(bytes, storage));
+    element.text().set(utf8(XmlCarried(ShownFileName(value)), storage));
+}
+
+// The value an element holds: its "bytes" when they still describe its text (a program that does
+// not know the attribute may have changed the text and left it), else the text.
+QString LoadedValue(const pugi::xml_node &element)
+{
+    const QString text = XmlTextContent(element);
+    if (const pugi::xml_attribute bytes = element.attribute("bytes")) {
+        const QString exact = FromFileNameBytesText(QString::fromUtf8(bytes.value()));
+        if (!exact.isEmpty() && XmlCarried(ShownFileName(exact)) == text)
+            return exact;
+    }
     return text;
 }
 
@@ -105,7 +130,6 @@ QString TProjObj::GetXMLText() const
 
 void TProjObj::SaveToNode(pugi::xml_node node) const
 {
-    QByteArray text;
     for (const QMetaProperty &property : PublishedProperties(*this)) {
         pugi::xml_node child = node.append_child(property.name());
         if (const TProjObj *object = HeldObject(*this, property))
@@ -113,7 +137,7 @@ void TProjObj::SaveToNode(pugi::xml_node node) const
         else if (const TBaseObjList *list = HeldList(*this, property))
             list->SaveToNode(child);
         else
-            child.text().set(utf8(XmlCarried(PropertyValueText(*this, property)), text));
+            SaveValue(child, PropertyValueText(*this, property));
     }
 }
 
@@ -133,7 +157,7 @@ void TProjObj::LoadFromNode(pugi::xml_node node)
             else if (TBaseObjList *list = HeldList(*this, property))
                 list->LoadFromNode(child);
             else
-                SetPropertyFromText(*this, property, XmlTextContent(child));
+                SetPropertyFromText(*this, property, LoadedValue(child));
         }
     }
     m_modified = true;

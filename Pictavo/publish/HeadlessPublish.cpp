@@ -3,6 +3,7 @@
 #include "ULanguage.h"
 #include "platform/AppError.h"
 #include "platform/FileLocations.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlFile.h"
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
@@ -170,7 +171,7 @@ int RunHeadlessPublish(const QStringList &arguments)
     try {
         // The work files of this run go to a folder of its own, removed when it ends.
         StartRunFolder();
-        if (!QFileInfo::exists(request.Project))
+        if (!PathExists(request.Project))
             RaiseFileNotFound(request.Project);
         project.LoadFromFile(request.Project);
         if (project.Images()->Count() == 0)

@@ -1,6 +1,7 @@
 #include "publish/OutputCheck.h"
 
 #include "platform/FileLocations.h"
+#include "platform/RegularFile.h"
 #include "project/UDataDef.h"
 #include "publish/UOutputFiles.h"
 #include "publish/WebGalleryOutput.h"
@@ -14,11 +15,6 @@ namespace {
 // The program folder's files that every publish reads.
 const char *const ProgramInputs[] = {"Res/BaseFlash.swf", "libavcodec-52.dll", "libavformat-52.dll", "Slideplay.exe",
                                      "Saverhost.exe"};
-
-bool StatPath(const QString &path, struct stat &info)
-{
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0;
-}
 
 } // namespace
 
@@ -52,9 +48,9 @@ QString OutputProblem(const TProjItem &project, int kind, const QString &output)
     const QStringList targets = PublishedFiles(kind, output);
     for (const QString &target : targets) {
         struct stat info {};
-        if (!StatPath(target, info)) {
+        if (!StatFile(target, info)) {
             struct stat link {};
-            if (::lstat(QFile::encodeName(target).constData(), &link) == 0)
+            if (::lstat(EncodedFileName(target).constData(), &link) == 0)
                 return QStringLiteral("%1 is a symbolic link to nothing").arg(target);
             continue;
         }
@@ -64,7 +60,7 @@ QString OutputProblem(const TProjItem &project, int kind, const QString &output)
             return QStringLiteral("%1 is a device, FIFO or socket, not a regular file").arg(target);
         for (const QString &input : PublishInputs(project)) {
             struct stat read {};
-            if (StatPath(input, read) && read.st_dev == info.st_dev && read.st_ino == info.st_ino)
+            if (StatFile(input, read) && read.st_dev == info.st_dev && read.st_ino == info.st_ino)
                 return QStringLiteral("%1 is one of the files the publish reads (%2)").arg(target, input);
         }
     }

@@ -60,6 +60,20 @@ QSize DeclaredPictureSize(const QString &path)
     return QImageReader(&file).size();
 }
 
+// The start of a work file's name made from `source`: its base name, where bytes that are not
+// UTF-8 become "_", so that the work file has a name every tool reads alike.
+QString WorkFileStem(const QString &source)
+{
+    QString stem = QFileInfo(source).completeBaseName();
+    for (qsizetype i = 0; i < stem.size(); ++i) {
+        if (stem[i].isHighSurrogate() && i + 1 < stem.size() && stem[i + 1].isLowSurrogate())
+            ++i; // a character beyond the first 65536, kept
+        else if (stem[i].isSurrogate())
+            stem[i] = QLatin1Char('_');
+    }
+    return stem;
+}
+
 } // namespace
 
 QString PackagedMoviePath()
@@ -117,7 +131,7 @@ QString TPublishFlash::MakeOutputImage(const QString &source, const QString &enc
         return source;
     const QString folder = WorkFolder();
     MakeWorkFolder(folder);
-    QString candidate = folder + QFileInfo(source).completeBaseName() + QStringLiteral("_OutPut.jpeg");
+    QString candidate = folder + WorkFileStem(source) + QStringLiteral("_OutPut.jpeg");
     const QString name = QFileInfo(candidate).fileName();
     candidate = UniqueFileName(candidate, name.left(name.indexOf(QLatin1Char('.'))), QStringLiteral(".jpeg"));
     if (!QFile::rename(encoded, candidate))
@@ -236,7 +250,7 @@ void TPublishFlash::PackTemplate()
     templ.SetMD5O(place.Offset);
     templ.SetCRTS(templ.SelectSize());
 
-    if (templ.UseBgImage() && QFileInfo(templ.ThumbImg()).isFile()) {
+    if (templ.UseBgImage() && IsRegularFile(templ.ThumbImg())) {
         const TBlockPlace picture = Pack->AppendFile(templ.ThumbImg());
         templ.SetImgOffset(picture.Offset);
         templ.SetImgSize(picture.Length);

@@ -6,9 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +29,7 @@ void OpenForReading(QFile &file)
     QString why;
     if (OpenRegularFile(file, &why))
         return;
-    if (!QFileInfo(file.fileName()).exists() && !QFileInfo(file.fileName()).isSymLink())
+    if (!PathExists(file.fileName()))
         RaiseFileNotFound(file.fileName());
     throw AppError(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), why));
 }
@@ -39,10 +40,11 @@ namespace {
 // a path that exists as anything but a regular file.
 QString RealTarget(const QString &target)
 {
-    const QByteArray name = QFile::encodeName(target);
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const QByteArray name = EncodedFileName(absolute);
     struct stat link {};
     if (::lstat(name.constData(), &link) != 0)
-        return QFileInfo(target).absoluteFilePath();
+        return absolute;
     struct stat info {};
     if (::stat(name.constData(), &info) != 0)
         throw AppError(QStringLiteral("Cannot write %1: it is a symbolic link to nothing").arg(target));
@@ -50,35 +52,44 @@ QString RealTarget(const QString &target)
         throw AppError(QStringLiteral("Cannot write %1: it is a folder, not a file").arg(target));
     if (!S_ISREG(info.st_mode))
         throw AppError(QStringLiteral("Cannot write %1: it is not a regular file").arg(target));
-    return S_ISLNK(link.st_mode) ? QFileInfo(target).canonicalFilePath() : QFileInfo(target).absoluteFilePath();
+    if (!S_ISLNK(link.st_mode))
+        return absolute;
+    char *resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved)
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, SystemErrorText(errno)));
+    const QString real = DecodedFileName(QByteArray(resolved));
+    std::free(resolved);
+    return real;
 }
 
 } // namespace
 
 TPartialFile::TPartialFile(const QString &targetPath) : TargetPath(targetPath), RealTarget(::RealTarget(targetPath))
 {
-    const QFileInfo real(RealTarget);
-    if (!QDir().mkpath(real.absolutePath()))
-        throw AppError(QStringLiteral("Cannot create the folder %1").arg(real.absolutePath()));
+    const QString folder = RealTarget.left(RealTarget.lastIndexOf(QLatin1Char('/')) + 1);
+    if (!MakeFolders(folder))
+        throw AppError(QStringLiteral("Cannot create the folder %1: %2").arg(folder, SystemErrorText(errno)));
     // The temporary name starts like the target's, but short enough for any target's name.
-    QTemporaryFile partial(real.absolutePath() + QStringLiteral("/.") + real.fileName().left(40) +
-                           QStringLiteral(".XXXXXX"));
-    if (!partial.open())
-        throw AppError(QStringLiteral("Cannot create %1: %2").arg(targetPath, partial.errorString()));
-    partial.setAutoRemove(false);
-    Partial = std::make_unique<QFile>(partial.fileName());
+    QByteArray name = EncodedFileName(folder + QLatin1Char('.') + RealTarget.mid(folder.size()).left(40) +
+                                      QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw AppError(QStringLiteral("Cannot create %1: %2").arg(targetPath, SystemErrorText(errno)));
+    PartialPath = DecodedFileName(name);
+    Partial = std::make_unique<QFile>();
     Partial->setObjectName(targetPath);
-    partial.close();
-    if (!Partial->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        QFile::remove(Partial->fileName());
+    if (!Partial->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        RemoveFile(PartialPath);
         throw AppError(QStringLiteral("Cannot create %1: %2").arg(targetPath, Partial->errorString()));
     }
 }
 
 TPartialFile::~TPartialFile()
 {
+    Partial->close();
     if (!Replaced)
-        Partial->remove();
+        RemoveFile(PartialPath);
 }
 
 void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelCheck &cancelled)
@@ -101,7 +112,7 @@ void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelC
     const auto undo = [&done] {
         for (auto step = done.rbegin(); step != done.rend(); ++step) {
             if (step->Backup.isEmpty())
-                QFile::remove(step->File->RealTarget);
+                RemoveFile(step->File->RealTarget);
             else
                 RenamePath(step->Backup, step->File->RealTarget);
             step->File->Replaced = false;
@@ -109,16 +120,16 @@ void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelC
     };
     for (TPartialFile *file : files) {
         Step step{file, {}};
-        if (files.size() > 1 && QFileInfo::exists(file->RealTarget)) {
-            step.Backup = file->Partial->fileName() + QStringLiteral(".old");
-            if (::link(QFile::encodeName(file->RealTarget).constData(), QFile::encodeName(step.Backup).constData()) != 0)
+        if (files.size() > 1 && PathExists(file->RealTarget)) {
+            step.Backup = file->PartialPath + QStringLiteral(".old");
+            if (::link(EncodedFileName(file->RealTarget).constData(), EncodedFileName(step.Backup).constData()) != 0)
                 step.Backup.clear(); // a file system without hard links: the target is not put back
         }
         // rename(2) replaces an existing target in one step; a read-only target is replaced too.
-        if (!RenamePath(file->Partial->fileName(), file->RealTarget)) {
+        if (!RenamePath(file->PartialPath, file->RealTarget)) {
             const QString why = SystemErrorText(errno);
             if (!step.Backup.isEmpty())
-                QFile::remove(step.Backup);
+                RemoveFile(step.Backup);
             undo();
             throw AppError(QStringLiteral("Cannot write %1: %2").arg(file->TargetPath, why));
         }
@@ -127,7 +138,7 @@ void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelC
     }
     for (const Step &step : done)
         if (!step.Backup.isEmpty())
-            QFile::remove(step.Backup);
+            RemoveFile(step.Backup);
 }
 
 TWriteFile::TWriteFile(const QString &sourcePath, const QString &targetPath)

@@ -34,6 +34,7 @@ public:
 private:
     friend void ReplaceTogether(std::initializer_list<TPartialFile *>, const TCancelCheck &);
     QString RealTarget;
+    QString PartialPath; // the temporary name
     std::unique_ptr<QFile> Partial;
     bool Replaced = false;
 };

@@ -1,6 +1,7 @@
 #include "UCommonPart.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
 #include "platform/FileLocations.h"
 #include "TestFiles.h"
 
@@ -120,4 +121,34 @@ TEST(IniFile, MissingFileIsEmpty)
     const IniFile ini(QStringLiteral("/nonexistent/file.ini"));
     EXPECT_FALSE(ini.contains(QStringLiteral("link"), QStringLiteral("Support")));
     EXPECT_EQ(ini.value(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+// Any bytes a name may hold come back from their UTF-16 form as they were; UTF-8 names read as
+// their text and need no "bytes" form in a project file.
+TEST(FileNames, AnyBytesComeBackAndUtf8NamesReadAsText)
+{
+    const QByteArray names[] = {
+        "/photos/plain.jpg",
+        "/photos/caf\xc3\xa9 \xf0\x9f\x8c\x8a.jpg",     // UTF-8, one character beyond 16 bits
+        "/photos/\xff\xfe.jpg",                          // never in UTF-8
+        "/photos/caf\xe9.jpg",                           // a Latin-1 e acute
+        "/photos/\xc0\x80-\xed\xa0\x80-\xf4\x90\x80\x80", // overlong NUL, a surrogate, past U+10FFFF
+        "/photos/cut\xe2\x82",                           // a character cut short at the end
+        "/photos/100%.jpg",
+    };
+    for (const QByteArray &name : names) {
+        SCOPED_TRACE(name.toHex().toStdString());
+        const QString path = DecodedFileName(name);
+        EXPECT_EQ(EncodedFileName(path), name);
+        const bool utf8 = QString::fromUtf8(name).toUtf8() == name;
+        EXPECT_EQ(FileNameBytesText(path).isEmpty(), utf8);
+        if (utf8)
+            EXPECT_EQ(path, QString::fromUtf8(name));
+        else
+            EXPECT_EQ(FromFileNameBytesText(FileNameBytesText(path)), path);
+    }
+    EXPECT_EQ(FileNameBytesText(DecodedFileName("/a/caf\xe9 100%\x01.jpg")), "/a/caf%E9 100%25%01.jpg");
+    EXPECT_EQ(ShownFileName(DecodedFileName("/a/\xff\xfe\xe9.jpg")), QString::fromUtf8("/a/\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.jpg"));
+    EXPECT_TRUE(FromFileNameBytesText("/a/%E").isEmpty());
+    EXPECT_TRUE(FromFileNameBytesText("/a/%G0").isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "project/ProjectFile.h"
 #include "project/UDataDef.h"
 #include "platform/AppError.h"
+#include "platform/RegularFile.h"
 #include "TestFiles.h"
 
 #include <QLocale>
@@ -218,6 +219,35 @@ TEST_F(DocumentFixture, ControlCharactersAreDroppedSoTheDocumentStaysWellFormed)
     ASSERT_EQ(read.Images()->Count(), 1);
     EXPECT_EQ(read.Images()->Items(0)->Caption(), QStringLiteral("ab\tcd"));
     EXPECT_EQ(read.Template()->TemplateName(), QStringLiteral("line\nbreakend"));
+}
+
+// A path that is not UTF-8 is kept byte for byte in the attribute "bytes", its text showing
+// U+FFFD for each such byte; UTF-8 paths are written as before. A text changed by a program that
+// does not know the attribute wins over it.
+TEST_F(DocumentFixture, PathsThatAreNotUtf8AreKeptByteForByte)
+{
+    const QString odd = DecodedFileName("/photos/caf\xe9 \xff\xfe.jpg"), plain = QString::fromUtf8("/photos/caf\xc3\xa9.jpg");
+    TProjItem project;
+    for (const QString &file : {odd, plain}) {
+        auto photo = std::make_unique<TImageObj>();
+        photo->SetSrcFile(file);
+        project.Images()->Add(std::move(photo));
+    }
+    project.SaveToFile(path(QStringLiteral("p.vlpj")));
+    QByteArray saved = ReadTestFile(path(QStringLiteral("p.vlpj")));
+    EXPECT_TRUE(saved.contains("<SrcFile bytes=\"/photos/caf%E9 %FF%FE.jpg\">/photos/caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd.jpg</SrcFile>"))
+        << saved.constData();
+    EXPECT_TRUE(saved.contains("<SrcFile>/photos/caf\xc3\xa9.jpg</SrcFile>")) << saved.constData();
+    TProjItem read;
+    read.LoadFromFile(path(QStringLiteral("p.vlpj")));
+    ASSERT_EQ(read.Images()->Count(), 2);
+    EXPECT_EQ(read.Images()->Items(0)->SrcFile(), odd);
+    EXPECT_EQ(read.Images()->Items(1)->SrcFile(), plain);
+
+    WriteTestFile(path(QStringLiteral("q.vlpj")), saved.replace("\">/photos/caf", "\">/pictures/caf"));
+    TProjItem edited;
+    edited.LoadFromFile(path(QStringLiteral("q.vlpj")));
+    EXPECT_EQ(edited.Images()->Items(0)->SrcFile(), QString::fromUtf8("/pictures/caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd.jpg"));
 }
 
 TEST_F(DocumentFixture, EnumerationTextThatIsNoNameStopsTheLoad)

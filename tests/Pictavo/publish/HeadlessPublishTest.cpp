@@ -21,11 +21,13 @@
 
 #include "VexaCodecs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/file.h>
@@ -45,6 +47,59 @@ extern char **environ;
 namespace {
 
 const QString ProgramDir = QStringLiteral(PROGRAM_FOLDER);
+
+// A WAV file of a 440 Hz tone: PCM, mono, 8000 Hz, 16 bits.
+QByteArray ToneWav(int seconds)
+{
+    QByteArray samples;
+    for (int i = 0; i < 8000 * seconds; ++i) {
+        const auto s = qint16(10000 * std::sin(2 * M_PI * 440 * i / 8000));
+        samples.append(reinterpret_cast<const char *>(&s), 2);
+    }
+    QByteArray wav("RIFF");
+    const auto put = [&](quint32 v, int bytes) { wav.append(reinterpret_cast<const char *>(&v), bytes); };
+    put(36 + samples.size(), 4);
+    wav.append("WAVEfmt ");
+    // PCM, mono, 8000 Hz, 16000 bytes per second, 2 bytes per frame, 16 bits.
+    const std::pair<quint32, int> format[] = {{16, 4}, {1, 2}, {1, 2}, {8000, 4}, {16000, 4}, {2, 2}, {16, 2}};
+    for (const auto &[v, bytes] : format)
+        put(v, bytes);
+    wav.append("data");
+    put(samples.size(), 4);
+    return wav + samples;
+}
+
+// Writes a file whose name is given as bytes, which need not be UTF-8.
+bool WriteNamedFile(const QByteArray &name, const QByteArray &bytes)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return fd >= 0 && ::close(fd) == 0 && written;
+}
+
+// The bytes of a file whose name is given as bytes; empty when it cannot be read.
+QByteArray ReadNamedFile(const QByteArray &name)
+{
+    QFile file;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    return file.readAll();
+}
+
+// The names in a folder named as bytes, as bytes, sorted.
+QList<QByteArray> FolderNames(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names << QByteArray(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Takes from this process, and from what it runs, the capabilities that let root read and write
 // any file, so that permissions hold for root too. Without them (not root) nothing changes.
@@ -338,22 +393,7 @@ TEST_F(HeadlessPublishTest, FilesWhereWorkFoldersWouldBeAreLeftAloneAndTheWorkGo
 TEST_F(HeadlessPublishTest, MusicIsMixedIntoTheMovie)
 {
     const auto tone = [&](const QString &name, int seconds) {
-        QByteArray samples;
-        for (int i = 0; i < 8000 * seconds; ++i) {
-            const auto s = qint16(10000 * std::sin(2 * M_PI * 440 * i / 8000));
-            samples.append(reinterpret_cast<const char *>(&s), 2);
-        }
-        QByteArray wav("RIFF");
-        const auto put = [&](quint32 v, int bytes) { wav.append(reinterpret_cast<const char *>(&v), bytes); };
-        put(36 + samples.size(), 4);
-        wav.append("WAVEfmt ");
-        // PCM, mono, 8000 Hz, 16000 bytes per second, 2 bytes per frame, 16 bits.
-        const std::pair<quint32, int> format[] = {{16, 4}, {1, 2}, {1, 2}, {8000, 4}, {16000, 4}, {2, 2}, {16, 2}};
-        for (const auto &[v, bytes] : format)
-            put(v, bytes);
-        wav.append("data");
-        put(samples.size(), 4);
-        WriteTestFile(out.filePath(name), wav + samples);
+        WriteTestFile(out.filePath(name), ToneWav(seconds));
         return out.filePath(name);
     };
     QString audios = "<Audios>";
@@ -656,6 +696,58 @@ TEST_F(HeadlessPublishTest, FailuresNameTheFileAndTheSystemsReason)
     QFile::setPermissions(out.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(QDir(out.filePath("locked")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     ExpectNoWorkFiles();
+}
+
+// File names are bytes, not always UTF-8: a project, a photo and a music file whose names hold
+// bytes such as 0xFF 0xFE and a lone 0xE9, in such a folder, are read, and the movie is written
+// under such a name, each as it is. The project file keeps such a path in the attribute "bytes"
+// (0x25 "%" and two hex digits for a byte that is not UTF-8) beside the text shown.
+TEST_F(HeadlessPublishTest, FileNamesThatAreNotUtf8KeepTheirBytes)
+{
+    const QByteArray folder = QFile::encodeName(out.path()) + "/caf\xe9 \xff\xfe";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // Qt cannot name these files to remove them: they go here.
+    const std::shared_ptr<void> removal(nullptr, [&folder](void *) {
+        for (const QByteArray &name : FolderNames(folder))
+            ::unlink((folder + "/" + name).constData());
+        ::rmdir(folder.constData());
+    });
+    const QByteArray photo = folder + "/ph\xff\xfeoto\xe9.jpg", music = folder + "/m\xe9lodie\xff.wav",
+                     project = folder + "/voyage\xe9.vlpj", output = folder + "/galerie\xe9\xff.swf";
+    ASSERT_TRUE(WriteNamedFile(photo, ReadTestFile(ProgramDir + "/Sample/photos/day2/harbour.jpg")));
+    ASSERT_TRUE(WriteNamedFile(music, ToneWav(4)));
+    const auto element = [](const char *name, const QByteArray &path) {
+        QByteArray bytes;
+        for (const char c : path)
+            bytes += uchar(c) >= 0x80 || c == '%' ? "%" + QByteArray::number(uchar(c), 16).toUpper() : QByteArray(1, c);
+        return "<" + QByteArray(name) + " bytes=\"" + bytes + "\">" + QString::fromUtf8(path).toUtf8() + "</" + name + ">";
+    };
+    QByteArray document = ReadTestFile(ProgramDir + "/Sample/sample.vlpj");
+    const qsizetype images = document.indexOf("<Images>"), imagesEnd = document.indexOf("</Images>");
+    ASSERT_TRUE(images > 0 && imagesEnd > images);
+    document.replace(images, imagesEnd - images,
+                     "<Images><TImageObj><ID>1</ID>" + element("SrcFile", photo) + "<Caption>Harbour</Caption></TImageObj>");
+    document.replace("<Audios />", "<Audios><TAudio><ID>100</ID>" + element("FileName", music) +
+                                       "<BeginTime>0</BeginTime><EndTime>4</EndTime><Length>4</Length></TAudio></Audios>");
+    ASSERT_TRUE(WriteNamedFile(project, document));
+    QList<QByteArray> expected = FolderNames(folder);
+    expected << output.mid(folder.size() + 1);
+    std::sort(expected.begin(), expected.end());
+
+    // A command line of such bytes, as a shell script carries it.
+    const QString script = out.filePath("publish.sh");
+    WriteTestFile(script, "exec '" + QByteArray(PICTAVO_EXECUTABLE) + "' --publish '" + project + "' --kind swf --output '" +
+                              output + "'\n");
+    ASSERT_EQ(Run("/bin/sh", {script}), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("warning")) << errors.toStdString();
+    EXPECT_EQ(FolderNames(folder), expected) << FolderNames(folder).join('|').toStdString();
+
+    TProjItem published;
+    QByteArray pack;
+    ASSERT_NO_FATAL_FAILURE(SplitMovie(ReadNamedFile(output), published, pack));
+    ASSERT_EQ(published.Images()->Count(), 1);
+    EXPECT_GT(published.Images()->Items(0)->CRTS(), 1000);
+    EXPECT_TRUE(published.Seting()->UseMusic());
 }
 
 // Inputs larger than any gallery needs: a 16000 x 16000 photo that can only be decoded whole (an
