@@ -3,6 +3,7 @@
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -43,12 +44,13 @@ QString MakePublishInfoXml(const TProjItem &project)
     const QString output = project.OutputPath();
     return QStringLiteral("<publish>") + element(QStringLiteral("output"), output) +
            element(QStringLiteral("exists"), flag(!output.isEmpty() && QFileInfo(output).isFile())) +
-           element(QStringLiteral("folder"), project.Seting()->OutPut()) + QStringLiteral("</publish>");
+           element(QStringLiteral("folder"), project.Seting()->OutPut()) +
+           element(QStringLiteral("home"), QDir::homePath()) + QStringLiteral("</publish>");
 }
 
 QString MakeRecentProjectsXml(const QStringList &paths)
 {
-    QString text = QStringLiteral("<recent>");
+    QString text = QStringLiteral("<recent>") + element(QStringLiteral("home"), QDir::homePath());
     for (const QString &path : paths)
         text += QStringLiteral("<project missing=\"%1\">").arg(flag(!QFileInfo(path).isFile())) + path.toHtmlEscaped() +
                 QStringLiteral("</project>");

@@ -12,7 +12,9 @@ class TProjItem;
 // <name>, <begin>, <end>, <length> (clock texts), <fadein>, <fadeout> ("1" or "0").
 QString MakeMusicInfoXml(const TProjItem &project);
 // "SetPublishInfo": <publish><output>last output file</output><exists>1|0</exists>
-// <folder>output folder</folder></publish>.
+// <folder>output folder</folder><home>the user's home folder</home></publish>; the UI shows
+// paths below the home folder as "~/...".
 QString MakePublishInfoXml(const TProjItem &project);
-// "SetRecentProjects": <recent> with one <project missing="0|1">path</project> per entry.
+// "SetRecentProjects": <recent> with <home>the user's home folder</home> and one
+// <project missing="0|1">path</project> per entry.
 QString MakeRecentProjectsXml(const QStringList &paths);

@@ -28,6 +28,7 @@ Rectangle {
     property string musicTotal: "00:00:00"
     property bool musicLoop: true
     property string lastOutput: ""
+    property string homeFolder: "" // paths below it are shown as "~/..."
     property bool outputExists: false
     property string outputFolder: ""
     property int projectTemplateId: 0
@@ -207,8 +208,17 @@ Rectangle {
         return ""
     }
 
+    // A path as the user knows it: below the home folder it starts with "~".
+    function shownPath(path) {
+        var home = homeFolder
+        if (home.length <= 1)
+            return path
+        return path === home ? "~" : path.indexOf(home + "/") === 0 ? "~" + path.substring(home.length) : path
+    }
+
     function setPublishInfo(xml) {
         var text = String(xml)
+        homeFolder = unescapeXml(field(text, "home"))
         lastOutput = unescapeXml(field(text, "output"))
         outputExists = field(text, "exists") === "1"
         outputFolder = unescapeXml(field(text, "folder"))
@@ -217,6 +227,7 @@ Rectangle {
 
     function setRecentProjects(xml) {
         recentProjects.clear()
+        homeFolder = unescapeXml(field(String(xml), "home"))
         var list = elements(String(xml), "project")
         for (var i = 0; i < list.length; ++i)
             recentProjects.append({ path: unescapeXml(list[i].body), missing: list[i].head.indexOf("missing=\"1\"") >= 0 })
@@ -1016,8 +1027,8 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, publishCards.width - 160)
                     elide: Text.ElideMiddle
-                    text: movie.lastOutput.length > 0 ? "Last output: " + movie.lastOutput
-                          : movie.outputFolder.length > 0 ? "Output folder: " + movie.outputFolder : "Nothing published yet."
+                    text: movie.lastOutput.length > 0 ? "Last output: " + movie.shownPath(movie.lastOutput)
+                          : movie.outputFolder.length > 0 ? "Output folder: " + movie.shownPath(movie.outputFolder) : "Nothing published yet."
                     color: "#e0e0e0"; font.pixelSize: 13
                 }
                 Button {
@@ -1030,7 +1041,7 @@ Rectangle {
             Text {
                 anchors { left: publishCards.left; bottom: parent.bottom; bottomMargin: 14 }
                 visible: movie.previewMovie.length > 0
-                text: "Preview built: " + movie.previewMovie
+                text: "Preview built: " + movie.shownPath(movie.previewMovie)
                 color: "#c8c8c8"; font.pixelSize: 12
             }
         }
@@ -1077,7 +1088,7 @@ Rectangle {
                     Text {
                         anchors { left: recentName.right; leftMargin: 10; right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
                         elide: Text.ElideMiddle
-                        text: model.path.substring(0, Math.max(parent.slash, 1))
+                        text: movie.shownPath(model.path.substring(0, Math.max(parent.slash, 1)))
                         color: "#b0b0b0"
                         font.pixelSize: 11
                     }

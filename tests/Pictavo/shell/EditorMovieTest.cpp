@@ -9,6 +9,7 @@
 #include "platform/QuickFlashPlayer.h"
 #include "platform/WindowMessages.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -359,6 +360,17 @@ TEST_F(EditorMovieTest, PagesShowTheProjectsTemplateMusicOutputAndRecentProjects
     EXPECT_EQ(Movie()->property("musicTotal").toString(), QStringLiteral("00:01:00"));
     EXPECT_EQ(Movie()->property("lastOutput").toString(), output);
     EXPECT_TRUE(Movie()->property("outputExists").toBool());
+    // Paths below the home folder are shown from "~", others as they are.
+    const struct { QString path, shown; } paths[] = {
+        {QDir::homePath() + QStringLiteral("/Galleries/trip.swf"), QStringLiteral("~/Galleries/trip.swf")},
+        {QDir::homePath(), QStringLiteral("~")},
+        {QDir::homePath() + QStringLiteral("2/trip.swf"), QDir::homePath() + QStringLiteral("2/trip.swf")},
+        {QStringLiteral("/srv/trip.swf"), QStringLiteral("/srv/trip.swf")}};
+    for (const auto &[path, shown] : paths) {
+        QVariant said;
+        QMetaObject::invokeMethod(Movie(), "shownPath", Q_RETURN_ARG(QVariant, said), Q_ARG(QVariant, path));
+        EXPECT_EQ(said.toString(), shown);
+    }
 
     // The music page names the file, unescaped.
     Movie()->setProperty("mainIndex", 2);
