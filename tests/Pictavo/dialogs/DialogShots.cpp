@@ -157,6 +157,17 @@ int main(int argc, char **argv)
         ok &= shoot(dialog, out + "template-settings.png");
     }
     {
+        // Simple Slides, played automatically in a loop: what the template cannot do is
+        // disabled, beside ticked and unticked boxes.
+        project.Template()->SetTemplateID(4);
+        project.Template()->SetAutoPlay(true);
+        project.Template()->SetAutoLoop(true);
+        project.Template()->SetDragType(st_Auto);
+        TFrmTemplateSet dialog(&owner, project);
+        ok &= shoot(dialog, out + "template-settings-slides.png");
+        ApplyStartupValues(project);
+    }
+    {
         TFrmPublish dialog(&owner, project, 0, QDir::homePath());
         ok &= shoot(dialog, out + "publish-settings.png");
         // The quality list opened: it drops down from its own box.
