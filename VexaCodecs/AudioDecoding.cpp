@@ -4,6 +4,7 @@
 
 #include "AudioConversion.h"
 #include "CodecLibrary.h"
+#include "Saturating.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,7 @@ int64_t MediaDecoder::AudioDecodingStart(int64_t target) const
 {
     if (PcmAudio())
         return target;
-    return target - av_rescale_q(kSettlingMicroseconds, AVRational{1, 1000000}, audio_.stream->time_base);
+    return SaturatingSub(target, av_rescale_q(kSettlingMicroseconds, AVRational{1, 1000000}, audio_.stream->time_base));
 }
 
 // The next audio packet to decode, skipping after a seek those that end before decoding begins.
@@ -98,7 +99,7 @@ MediaDecoder::Fetch MediaDecoder::NextAudioPacket()
             return fetched;
         const AVPacket *p = audio_.packet;
         const int64_t start = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-        if (start != AV_NOPTS_VALUE && p->duration > 0 && start + p->duration <= audioSkipUntil_)
+        if (start != AV_NOPTS_VALUE && p->duration > 0 && SaturatingAdd(start, p->duration) <= audioSkipUntil_)
             continue;
         audioSkipUntil_ = AV_NOPTS_VALUE;
         return Fetch::Packet;
@@ -113,8 +114,9 @@ void MediaDecoder::TrimToSeekTarget()
     if (audioTrimTicks_ < 0 || rate <= 0)
         return;
     const int64_t first = std::llround(audioClock_ * rate);
-    const int64_t target = (audioTrimTicks_ * rate + kTicksPerSecond - 1) / kTicksPerSecond;
-    const int64_t before = target - first;
+    // Far targets have more ticks than 64 bits hold once multiplied by the rate.
+    const int64_t target = int64_t((__int128(audioTrimTicks_) * rate + kTicksPerSecond - 1) / kTicksPerSecond);
+    const int64_t before = SaturatingSub(target, first);
     if (before >= audioFrame_->nb_samples) {
         audioClock_ += double(audioFrame_->nb_samples) / rate;
         audioFrameHeld_ = false;

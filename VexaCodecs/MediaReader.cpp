@@ -3,6 +3,7 @@
 #include "MediaDecoder.h"
 
 #include "CodecLibrary.h"
+#include "Saturating.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ bool MediaDecoder::Seek(int64_t ticks)
     auto target = [&](const Stream &s) {
         if (!s.Present())
             return int64_t(0);
-        return av_rescale_q(microseconds, kMicroseconds, s.stream->time_base) + s.startTime;
+        return SaturatingAdd(SaturatingRescale(microseconds, kMicroseconds, s.stream->time_base), s.startTime);
     };
 
     // Inside the buffered range every stream's queue covers the target: keep the demuxer where
