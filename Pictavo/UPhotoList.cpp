@@ -347,7 +347,8 @@ void TPhotoImport::Collect()
                 job.shownEarly = true;
                 m_early.push_back(&job);
             }
-            job.look = QImage();
+            if (job.looked) // else a worker may still be making it
+                job.look = QImage();
             job.id = AddPhotoToProject(m_project, job.file, thumbnail, -1);
             elements += photoElement(thumbnail, job.file, job.id);
         }
