@@ -247,49 +247,71 @@ void TPhotoImport::Cancel()
 void TPhotoImport::Start()
 {
     QDir().mkpath(WorkFolder());
-    // The first screenful's quick looks come before any thumbnail.
-    for (size_t i = 0; !m_showing && i < std::min<size_t>(FirstScreen, m_jobs.size()); ++i) {
+    // The first screenful is shown by quick looks before any thumbnail is made; a photo that
+    // gives none has its thumbnail made next, the others in their turn.
+    const size_t early = m_showing ? 0 : std::min<size_t>(FirstScreen, m_jobs.size());
+    Plan(0, early);
+    for (size_t i = 0; i < early; ++i) {
         Job *job = m_jobs[i].get();
         m_pool.start([this, job] {
             job->look = QuickLook(job->file, QSize(ThumbWidth, ThumbHeight));
             job->looked = !job->look.isNull();
             if (job->looked)
                 QMetaObject::invokeMethod(this, &TPhotoImport::Collect, Qt::QueuedConnection);
-        }, 1);
+            Convert(job, job->looked ? 0 : ShownSoon);
+        }, ShownFirst);
     }
-    Plan(0);
+    // Preview images of photos whose thumbnails exist already.
+    for (const auto &job : m_jobs) {
+        if (job->convert || job->preview.isEmpty())
+            continue;
+        QDir().mkpath(QFileInfo(job->preview).absolutePath());
+        ++m_running;
+        m_pool.start([this, preview = job->preview, file = job->file] {
+            setImageSize(file, preview, PreviewWidth, PreviewHeight);
+            QMetaObject::invokeMethod(this, &TPhotoImport::JobDone, Qt::QueuedConnection);
+        });
+    }
     if (m_showing && !m_jobs.empty()) {
         QString elements;
         for (const auto &job : m_jobs)
             elements += photoElement(job->thumbnail, job->file, job->id);
         emit photosAdded(photosInvoke(elements));
     }
-    // With nothing to convert the end still comes from the event loop.
-    if (m_jobs.empty())
-        QMetaObject::invokeMethod(this, &TPhotoImport::Collect, Qt::QueuedConnection);
+    // Thumbnails that exist already, and the end of an import of nothing, come from the event loop.
+    QMetaObject::invokeMethod(this, &TPhotoImport::Collect, Qt::QueuedConnection);
 }
 
-void TPhotoImport::Plan(size_t from)
+void TPhotoImport::Plan(size_t from, size_t startedLater)
 {
     QSet<QString> reserved;
     for (size_t i = from; i < m_jobs.size(); ++i) {
         Job *job = m_jobs[i].get();
-        if (job->convert) {
-            job->thumbnail = workFileName(job->file, QStringLiteral("_thumb.jpeg"), reserved);
-            reserved.insert(job->thumbnail);
+        if (!job->convert) {
+            job->state = 1;
+            continue;
         }
+        job->thumbnail = workFileName(job->file, QStringLiteral("_thumb.jpeg"), reserved);
+        reserved.insert(job->thumbnail);
         if (!job->preview.isEmpty())
             QDir().mkpath(QFileInfo(job->preview).absolutePath());
         job->state = 0;
         ++m_running;
-        m_pool.start([this, job] {
-            const bool made = !job->convert || setImageSize(job->file, job->thumbnail, ThumbWidth, ThumbHeight);
-            if (!job->preview.isEmpty())
-                setImageSize(job->file, job->preview, PreviewWidth, PreviewHeight);
-            job->state = made ? 1 : 2;
-            QMetaObject::invokeMethod(this, &TPhotoImport::JobDone, Qt::QueuedConnection);
-        });
+        if (i >= startedLater)
+            Convert(job, 0);
     }
+}
+
+void TPhotoImport::Convert(Job *job, int priority)
+{
+    m_pool.start([this, job] {
+        // A photo with a preview image gets its thumbnail from that: the photo is decoded once.
+        const bool previewMade = !job->preview.isEmpty() &&
+                                 setImageSize(job->file, job->preview, PreviewWidth, PreviewHeight);
+        const QString &source = previewMade ? job->preview : job->file;
+        job->state = setImageSize(source, job->thumbnail, ThumbWidth, ThumbHeight) ? 1 : 2;
+        QMetaObject::invokeMethod(this, &TPhotoImport::JobDone, Qt::QueuedConnection);
+    }, priority);
 }
 
 void TPhotoImport::JobDone()
@@ -344,7 +366,6 @@ void TPhotoImport::Collect()
             const QString thumbnail = state == 2 ? job.file : job.thumbnail;
             if (early) {
                 HoldPicture(job.thumbnail, job.look);
-                job.shownEarly = true;
                 m_early.push_back(&job);
             }
             if (job.looked) // else a worker may still be making it

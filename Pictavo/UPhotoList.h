@@ -62,12 +62,13 @@ TImageObj *PhotoAt(const TProjItem &project, int position);
 //   thumbnail will have, and thumbnailMade for each as it is written.
 // Names are planned in order as a one-by-one import would take them; a thumbnail that cannot be
 // made frees its name, so the names after it are planned again (for a photo already shown with
-// a quick look its planned name stays taken). Destroying the object waits for the running
+// a quick look its planned name stays taken). A photo with a preview image gets its thumbnail
+// from that image, so it is decoded once. Destroying the object waits for the running
 // conversions; photos not yet added are dropped.
 class TPhotoImport final : public QObject {
     Q_OBJECT
 public:
-    // Photos of the import are given a quick look up to this position.
+    // The photos up to this position are given a quick look first.
     static constexpr int FirstScreen = 20;
 
     TPhotoImport(TProjItem &project, QStringList files, QObject *parent = nullptr);
@@ -82,7 +83,7 @@ public:
     // an opened project's rows, which come at once.
     void Start();
     // Drops what is not converted yet and waits for the running conversions; no signal follows.
-    // A photo shown with a quick look whose thumbnail was not made keeps its source as thumbnail.
+    // A photo shown early whose thumbnail was not made keeps its source as thumbnail.
     void Cancel();
     // The photos to convert (for an import, the files that fit under the photo limit), and how
     // many of them were added or shown with their thumbnail so far.
@@ -105,11 +106,16 @@ private:
         bool convert = true; // false: the thumbnail exists already
         QImage look;
         std::atomic<bool> looked{false}; // `look` holds the quick look
-        bool shownEarly = false; // joined with its quick look before the thumbnail was made
         std::atomic<int> state{0}; // 0 converting, 1 made, 2 thumbnail failed
     };
+    // Pool priorities.
+    static constexpr int ShownFirst = 2, ShownSoon = 1;
     explicit TPhotoImport(TProjItem &project, QObject *parent);
-    void Plan(size_t from);
+    // Plans the names from job `from` on and starts their conversions, but for the jobs before
+    // `startedLater`, whose conversions are started once their quick looks were made.
+    void Plan(size_t from, size_t startedLater = 0);
+    // Makes the job's preview image and thumbnail on a worker; callable from any thread.
+    void Convert(Job *job, int priority);
     void JobDone();
     void Collect();
     // The photos of the import shown early whose thumbnails were made (or failed) meanwhile.
