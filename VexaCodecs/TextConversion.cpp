@@ -1,27 +1,10 @@
 #include "TextConversion.h"
 
+#include "FileNameBytes.h"
+
 #include <algorithm>
 
 namespace {
-
-void AppendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 void AppendUtf16(std::u16string &out, char32_t c)
 {
@@ -51,7 +34,7 @@ std::string Utf16ToUtf8(const char16_t *text)
         } else if (c >= 0xD800 && c < 0xE000) {
             c = kReplacement;
         }
-        AppendUtf8(out, c);
+        file_names::AppendUtf8(out, c);
     }
     return out;
 }
