@@ -24,8 +24,9 @@ std::optional<JpegHead> readJpegHead(QFile &file)
     if (start.size() != 2 || uint8_t(start[0]) != 0xFF || uint8_t(start[1]) != 0xD8)
         return std::nullopt;
     JpegHead head;
-    // Markers up to the first frame header; a damaged head ends the walk with what was found.
-    for (int segments = 0; segments < 64; ++segments) {
+    // Markers up to the first frame header, however many blocks of metadata come before it (each
+    // step moves on in the file, so the walk ends at its end at the latest).
+    while (true) {
         char byte = 0;
         if (!file.getChar(&byte) || uint8_t(byte) != 0xFF)
             return std::nullopt;
@@ -61,7 +62,6 @@ std::optional<JpegHead> readJpegHead(QFile &file)
         if (!file.seek(file.pos() + bodySize))
             return std::nullopt;
     }
-    return std::nullopt;
 }
 
 // Reads the numbers of a TIFF structure in its byte order; every read outside it gives nothing.

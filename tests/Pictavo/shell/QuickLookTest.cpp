@@ -57,6 +57,15 @@ QByteArray jpegWithThumbnail(const QImage &main, const QImage &thumbnail, int or
     return bytes.insert(2, exifSegment(jpegBytes(thumbnail), orientation, thumbnailOffset));
 }
 
+// `count` small blocks of metadata put in after the start marker and the EXIF block.
+QByteArray withMetadataBlocks(QByteArray jpeg, int count)
+{
+    const qsizetype exifEnd = 4 + ((uint8_t(jpeg[4]) << 8) | uint8_t(jpeg[5]));
+    for (int i = 0; i < count; ++i)
+        jpeg.insert(exifEnd, QByteArray("\xFF\xE2\x00\x06meta", 8));
+    return jpeg;
+}
+
 // The head of a JPEG without its picture data.
 QByteArray headOnly(const QByteArray &jpeg)
 {
@@ -108,6 +117,7 @@ TEST_F(QuickLookTest, TheEmbeddedThumbnailIsTakenWhenItHasThePhotosShapeElseTheP
     };
     const Case cases[] = {
         {"embedded.jpg", jpegWithThumbnail(main, thumb, 1), {160, 120}, Qt::darkGray, Qt::darkGray},
+        {"behind-metadata.jpg", withMetadataBlocks(jpegWithThumbnail(main, thumb, 1), 100), {160, 120}, Qt::darkGray, Qt::darkGray},
         // Orientation 6: seen turned a quarter clockwise, so the left half is on top.
         {"turned.jpg", jpegWithThumbnail(main, thumb, 6), {120, 160}, Qt::blue, Qt::green},
         {"other-shape.jpg", jpegWithThumbnail(main, filled(160, 160, Qt::blue), 1), {240, 180}, Qt::red, Qt::red},
