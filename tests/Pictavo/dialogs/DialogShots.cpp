@@ -149,6 +149,16 @@ int main(int argc, char **argv)
                           PromptButtons::YesNoCancel, PromptIcon::Question);
     }
     {
+        // A failed publish names the file and the system's reason.
+        QTimer::singleShot(300, [&] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                ok &= shoot(*box, out + "publish-failed-box.png");
+        });
+        Prompts().Message(&owner, LangText(QStringLiteral("msg_failed_swf")) + QStringLiteral("\n\n") +
+                              QStringLiteral("Cannot write /media/anna/USB/Trip.swf: No space left on device"),
+                          QStringLiteral("Vexasoft Lumivue"), PromptButtons::Ok, PromptIcon::Error);
+    }
+    {
         TFrmAbout about(&owner);
         ok &= shoot(about, out + "about-box.png");
     }
