@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,30 +41,40 @@ QString ShownFileName(const QString &path)
     return shown;
 }
 
-QString FileNameBytesText(const QString &path)
+QByteArray PercentEncodedFileName(const QString &path, std::string_view escaped, bool *notUtf8)
 {
     const QByteArray bytes = EncodedFileName(path);
     std::string_view rest(bytes.constData(), size_t(bytes.size()));
     QByteArray text;
-    bool needed = false;
+    bool found = false;
     const auto escape = [&text](unsigned char byte) { text += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0'); };
     while (!rest.empty()) {
         char32_t point = 0;
         const size_t length = file_names::WellFormedUtf8(rest, point);
-        // Attribute values turn tabs and line ends into spaces, so every control character goes
-        // escaped.
-        const bool carried = length > 0 && point >= 0x20 && point != 0xFFFE && point != 0xFFFF;
-        if (length > 0 && carried && point != '%') {
+        const bool carried = length > 0 && point >= 0x20 && point != 0xFFFE && point != 0xFFFF &&
+                             point != '%' && (point >= 0x80 || escaped.find(char(point)) == std::string_view::npos);
+        if (carried) {
             text.append(rest.data(), qsizetype(length));
             rest.remove_prefix(length);
             continue;
         }
-        needed |= length == 0;
-        const size_t escaped = length > 0 ? length : 1;
-        for (size_t i = 0; i < escaped; ++i)
+        found |= length == 0;
+        const size_t count = length > 0 ? length : 1;
+        for (size_t i = 0; i < count; ++i)
             escape(static_cast<unsigned char>(rest[i]));
-        rest.remove_prefix(escaped);
+        rest.remove_prefix(count);
     }
+    if (notUtf8)
+        *notUtf8 = found;
+    return text;
+}
+
+QString FileNameBytesText(const QString &path)
+{
+    // Attribute values turn tabs and line ends into spaces, so every control character goes
+    // escaped.
+    bool needed = false;
+    const QByteArray text = PercentEncodedFileName(path, {}, &needed);
     return needed ? QString::fromUtf8(text) : QString();
 }
 
@@ -127,6 +138,31 @@ bool MakeFolders(const QString &path)
 bool RemoveFile(const QString &path)
 {
     return ::unlink(EncodedFileName(path).constData()) == 0;
+}
+
+bool RemoveTree(const QString &path)
+{
+    const auto remove = [](const char *name, const struct stat *, int type, struct FTW *) {
+        return type == FTW_DP ? ::rmdir(name) : ::unlink(name);
+    };
+    return ::nftw(EncodedFileName(path).constData(), remove, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+bool OpenNewFile(QFile &file, QString *why)
+{
+    const int fd = ::open(EncodedFileName(file.fileName()).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (why)
+            *why = SystemErrorText(errno);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool RenamePath(const QString &from, const QString &to)

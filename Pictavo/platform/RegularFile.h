@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <string_view>
+
 struct stat;
 
 // The bytes of the file name that `path` stands for, and the path of a name's bytes: a name that
@@ -22,6 +24,9 @@ QString ShownFileName(const QString &path);
 // each byte that is not (and for control characters and "%" itself). Empty for a path that is
 // UTF-8 throughout, which the element text carries as before.
 QString FileNameBytesText(const QString &path);
+// The bytes of `path` in that form, where each ASCII character of `escaped` goes escaped as well
+// (the characters a link would read otherwise); `notUtf8` tells whether a byte was not UTF-8.
+QByteArray PercentEncodedFileName(const QString &path, std::string_view escaped, bool *notUtf8 = nullptr);
 // The path a FileNameBytesText stands for; empty when the text is not of that form.
 QString FromFileNameBytesText(const QString &text);
 
@@ -36,6 +41,13 @@ bool MakeFolders(const QString &path);
 
 // Removes a file; false with errno telling why.
 bool RemoveFile(const QString &path);
+// Removes a folder with all it holds (links are removed, not followed); false with errno telling
+// why.
+bool RemoveTree(const QString &path);
+
+// Creates or empties the named `file` and opens it write-only. False otherwise; `why` then tells
+// the reason in the system's words.
+bool OpenNewFile(QFile &file, QString *why = nullptr);
 
 // Opens the named `file` read-only when it is a regular file, without waiting on a FIFO meanwhile.
 // False otherwise; `why` then tells the reason in the system's words ("No such file or directory",

@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
+#include "platform/RegularFile.h"
 #include "publish/StreamIO.h"
 #include "publish/UWriteFile.h"
 
@@ -58,7 +59,11 @@ void MakeProgram(const QString &movie, const QString &output, const QString &pla
 
 QByteArray WebPageText(const QString &name, int width, int height)
 {
-    const QString n = name;
+    // The title shows the name (a byte that is not UTF-8 as U+FFFD); the links carry its bytes,
+    // percent-encoded where they are not UTF-8 or would end the attribute, the script's string or
+    // the path.
+    const QString n = ShownFileName(name).toHtmlEscaped();
+    const QString link = QString::fromUtf8(PercentEncodedFileName(name, "\"#&'<>?\\"));
     const QString w = QString::number(width);
     const QString h = QString::number(height);
     const QString installer = QString::fromLatin1(FlashPlayerInstallerUrl);
@@ -79,13 +84,13 @@ QByteArray WebPageText(const QString &name, int width, int height)
         QStringLiteral("      document.write('<object classid=\"clsid:A763FB1D-703C-40AA-9FFD-4F23ED8D8641\" codebase=\"")
             + installer + QStringLiteral("\"width=\" ") + w + QStringLiteral("\" height=\"") + h
             + QStringLiteral("\" ID=\"vexa\" VIEWASTEXT>');  "),
-        QStringLiteral("      document.write('  <param name=\"movie\" value=\"") + n + QStringLiteral(".swf\"")
+        QStringLiteral("      document.write('  <param name=\"movie\" value=\"") + link + QStringLiteral(".swf\"")
             + QStringLiteral(" />');  "),
         QStringLiteral("      document.write('  <param name=\"quality\" value=\"high\" />');  "),
         QStringLiteral("      document.write('  <param name=\"wmode\" value=\"window\" />');  "),
         QStringLiteral("      document.write('  <param name=\"allowScriptAccess\" value=\"always\" />'); "),
         QStringLiteral("      document.write('  <param name=\"allowFullScreen\" value=\"True\" />');  "),
-        QStringLiteral("      document.write('  <embed src=\"") + n
+        QStringLiteral("      document.write('  <embed src=\"") + link
             + QStringLiteral(".swf\" quality=\"high\" name=\"vexa\" allowScriptAccess=\"always\" allowFullScreen=\"true\" pluginspage=\"")
             + pluginPage + QStringLiteral("\" type=\"application/x-shockwave-flash\" ") + QStringLiteral("width=\"") + w
             + QStringLiteral("\" height=\"") + h + QStringLiteral("\"></embed>');  "),

@@ -12,15 +12,18 @@
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
+#include <dirent.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -171,10 +174,14 @@ QString Numbered(int index)
 
 // ---- the folder --------------------------------------------------------------------------------
 
+// The gallery's own files are opened by their bytes, since the folder's name need not be UTF-8.
 void WriteFile(const QString &path, QByteArrayView data)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data.data(), data.size()) != data.size() || !file.flush())
+    QString why;
+    if (!OpenNewFile(file, &why))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, why));
+    if (file.write(data.data(), data.size()) != data.size() || !file.flush())
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
 }
 
@@ -292,6 +299,22 @@ QByteArray ReadPageTemplate(const QString &playerFolder)
     return page.readAll();
 }
 
+// True for a folder that holds nothing, hidden files included.
+bool IsEmptyFolder(const QString &path)
+{
+    DIR *folder = ::opendir(EncodedFileName(path).constData());
+    if (!folder)
+        return false;
+    bool empty = true;
+    while (const dirent *entry = ::readdir(folder))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    ::closedir(folder);
+    return empty;
+}
+
 [[noreturn]] void RaiseNotAGalleryFolder(const QString &target)
 {
     throw AppError(QStringLiteral("%1 is not a web gallery; it is kept as it is. Choose another name.").arg(target));
@@ -301,9 +324,8 @@ QByteArray ReadPageTemplate(const QString &playerFolder)
 // aside first and brought back when the rename fails.
 void ReplaceFolder(const QString &made, const QString &target)
 {
-    const QFileInfo existing(target);
     QString aside;
-    if (existing.exists() || existing.isSymLink()) {
+    if (PathExists(target)) {
         if (!MayHoldWebGallery(target))
             RaiseNotAGalleryFolder(target);
         aside = made + QStringLiteral(".old");
@@ -317,7 +339,7 @@ void ReplaceFolder(const QString &made, const QString &target)
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, why));
     }
     if (!aside.isEmpty())
-        QDir(aside).removeRecursively();
+        RemoveTree(aside);
 }
 
 } // namespace
@@ -490,17 +512,17 @@ QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, 
 bool IsWebGalleryFolder(const QString &folder)
 {
     QFile page(folder + QStringLiteral("/index.html"));
-    return page.open(QIODevice::ReadOnly) && page.read(64 * 1024).contains(DataBlockMark);
+    return OpenRegularFile(page) && page.read(64 * 1024).contains(DataBlockMark);
 }
 
 bool MayHoldWebGallery(const QString &path)
 {
-    const QFileInfo existing(path);
-    if (!existing.exists() && !existing.isSymLink())
-        return true;
-    if (!existing.isDir() || existing.isSymLink())
+    struct stat link {};
+    if (::lstat(EncodedFileName(path).constData(), &link) != 0)
+        return true; // nothing there, or writing it fails with the system's reason
+    if (!S_ISDIR(link.st_mode))
         return false;
-    return IsWebGalleryFolder(path) || QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return IsWebGalleryFolder(path) || IsEmptyFolder(path);
 }
 
 void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalleryOptions &options)
@@ -519,25 +541,31 @@ void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalle
     }
     const QByteArray page = WebGalleryPage(ReadPageTemplate(options.PlayerFolder), data.value(QStringLiteral("title")).toString(), data);
 
-    const QFileInfo place(path);
-    const QString parent = place.absolutePath();
-    if (!QDir().mkpath(parent))
-        throw AppError(QStringLiteral("Cannot create the folder %1").arg(parent));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash > 0 ? path.left(slash) : QStringLiteral("/");
+    if (!MakeFolders(parent))
+        throw AppError(QStringLiteral("Cannot create the folder %1: %2").arg(parent, SystemErrorText(errno)));
     // The work folder's name starts like the gallery's, but short enough for any gallery's name.
-    QTemporaryDir made(parent + QStringLiteral("/.") + place.fileName().left(40) + QStringLiteral(".partial-XXXXXX"));
-    if (!made.isValid())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, made.errorString()));
-    for (const char *sub : {"player", "photos", "thumbs"})
-        if (!QDir(made.path()).mkdir(QString::fromLatin1(sub)))
-            throw AppError(QStringLiteral("Cannot create a folder in %1").arg(made.path()));
-    CopyPlayer(options.PlayerFolder, made.path() + QStringLiteral("/player"));
-    for (const TWebGalleryFile &file : content.Others)
-        WriteFile(made.path() + QLatin1Char('/') + file.Name, file.Data);
-    WritePhotos(made.path(), content.Photos, options);
-    WriteFile(made.path() + QStringLiteral("/index.html"), page);
-    // QTemporaryDir makes its folder private; a gallery is for sharing.
-    QFile::setPermissions(made.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    ReplaceFolder(made.path(), place.absoluteFilePath());
-    made.setAutoRemove(false);
+    // It is made and removed by its bytes, since the name need not be UTF-8.
+    QByteArray name = EncodedFileName(parent + QStringLiteral("/.") + path.mid(slash + 1).left(40) +
+                                      QStringLiteral(".partial-XXXXXX"));
+    if (!::mkdtemp(name.data()))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno)));
+    const QString made = DecodedFileName(name);
+    try {
+        for (const char *sub : {"player", "photos", "thumbs"})
+            if (::mkdir((name + '/' + sub).constData(), 0777) != 0)
+                throw AppError(QStringLiteral("Cannot create a folder in %1: %2").arg(made, SystemErrorText(errno)));
+        CopyPlayer(options.PlayerFolder, made + QStringLiteral("/player"));
+        for (const TWebGalleryFile &file : content.Others)
+            WriteFile(made + QLatin1Char('/') + file.Name, file.Data);
+        WritePhotos(made, content.Photos, options);
+        WriteFile(made + QStringLiteral("/index.html"), page);
+        // mkdtemp makes its folder private; a gallery is for sharing.
+        ::chmod(name.constData(), 0755);
+        ReplaceFolder(made, path);
+    } catch (...) {
+        RemoveTree(made);
+        throw;
+    }
 }

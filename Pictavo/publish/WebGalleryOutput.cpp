@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/FileLocations.h"
+#include "platform/RegularFile.h"
 #include "project/UDataDef.h"
 #include "publish/ProgressReceiver.h"
 #include "publish/UWriteFile.h"
@@ -14,8 +15,8 @@
 QString WebGalleryTitle(const TProjItem &project, const QString &folder)
 {
     if (!project.FileName().isEmpty())
-        return QFileInfo(project.FileName()).completeBaseName();
-    return QFileInfo(folder).fileName();
+        return ShownFileName(QFileInfo(project.FileName()).completeBaseName());
+    return ShownFileName(QFileInfo(folder).fileName());
 }
 
 void WriteProjectWebGallery(TProjItem &project, const QString &movie, const QString &folder, TProgressReceiver &progress)
@@ -38,5 +39,7 @@ void WriteProjectWebGallery(TProjItem &project, const QString &movie, const QStr
 
 QUrl WebGalleryPageUrl(const QString &folder)
 {
-    return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QStringLiteral("/index.html"));
+    // From the page's bytes: a folder name that is not UTF-8 is percent-encoded byte by byte.
+    const QString page = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QStringLiteral("/index.html");
+    return QUrl::fromEncoded("file://" + EncodedFileName(page).toPercentEncoding("/"), QUrl::StrictMode);
 }

@@ -3,8 +3,10 @@
 #include "MovieFixtures.h"
 #include "TestFiles.h"
 #include "ZeroPng.h"
+#include "platform/RegularFile.h"
 #include "project/UDataDef.h"
 #include "publish/SWFStreamReader.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -748,6 +750,52 @@ TEST_F(HeadlessPublishTest, FileNamesThatAreNotUtf8KeepTheirBytes)
     ASSERT_EQ(published.Images()->Count(), 1);
     EXPECT_GT(published.Images()->Items(0)->CRTS(), 1000);
     EXPECT_TRUE(published.Seting()->UseMusic());
+}
+
+// A web page and a web gallery whose names are not UTF-8, in such a folder, are written under their
+// bytes, and again in place of what they wrote; the page's links name its movie by the names'
+// bytes, percent-encoded where they are not UTF-8 or would change the link, and the gallery's
+// address is its page's bytes, percent-encoded.
+TEST_F(HeadlessPublishTest, WebOutputsWhoseNamesAreNotUtf8KeepTheirBytes)
+{
+    const QByteArray folder = QFile::encodeName(out.path()) + "/caf\xe9 \xff\xfe";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // Qt cannot name these files to remove them.
+    const std::shared_ptr<void> removal(nullptr, [&folder](void *) { RemoveTree(DecodedFileName(folder)); });
+    const QByteArray page = folder + "/voyage\xe9 #1.html", gallery = folder + "/galerie\xff";
+    // A command line of such bytes, as a shell script carries it.
+    const auto publish = [&](const char *kind, const QByteArray &target) {
+        const QString script = out.filePath("publish.sh");
+        WriteTestFile(script, "exec '" + QByteArray(PICTAVO_EXECUTABLE) + "' --publish '" +
+                                  QFile::encodeName(ProgramDir) + "/Sample/sample.vlpj' --kind " + kind + " --output '" +
+                                  target + "'\n");
+        return Run("/bin/sh", {script});
+    };
+    const QList<QByteArray> expected = {"galerie\xff", "voyage\xe9 #1.html", "voyage\xe9 #1.swf"};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(publish("html", page), 0) << errors.toStdString();
+        ASSERT_EQ(publish("web", gallery), 0) << errors.toStdString();
+        EXPECT_EQ(FolderNames(folder), expected) << FolderNames(folder).join('|').toStdString();
+    }
+    // Nothing was made under a name that lost the bytes.
+    const QList<QByteArray> beside = FolderNames(QFile::encodeName(out.path()));
+    EXPECT_EQ(beside, (QList<QByteArray>{"caf\xe9 \xff\xfe", "publish.sh"})) << beside.join('|').toStdString();
+
+    const QByteArray text = ReadNamedFile(page);
+    EXPECT_TRUE(text.contains("\r\nvoyage\xef\xbf\xbd #1\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<param name=\"movie\" value=\"voyage%E9 %231.swf\" />")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<embed src=\"voyage%E9 %231.swf\" ")) << text.toStdString();
+    TProjItem published;
+    QByteArray pack;
+    ASSERT_NO_FATAL_FAILURE(SplitMovie(ReadNamedFile(folder + "/voyage\xe9 #1.swf"), published, pack));
+    EXPECT_EQ(published.Images()->Count(), 6);
+
+    EXPECT_EQ(FolderNames(gallery), (QList<QByteArray>{"background.jpg", "index.html", "photos", "player", "thumbs"}));
+    EXPECT_EQ(FolderNames(gallery + "/photos").size(), 6);
+    EXPECT_TRUE(ReadNamedFile(gallery + "/index.html").contains("<title>sample</title>"));
+    const QUrl address = WebGalleryPageUrl(DecodedFileName(gallery));
+    EXPECT_EQ(address.toEncoded(), "file://" + QFile::encodeName(out.path()) + "/caf%E9%20%FF%FE/galerie%FF/index.html");
 }
 
 // Inputs larger than any gallery needs: a 16000 x 16000 photo that can only be decoded whole (an

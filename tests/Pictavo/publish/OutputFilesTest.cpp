@@ -149,6 +149,12 @@ TEST_F(OutputFilesTest, WebPageNamesAreUtf8)
     const QByteArray page = WebPageText(QString::fromUtf8("Fjällräven"), 800, 600);
     EXPECT_TRUE(page.contains("\r\nFj\xC3\xA4llr\xC3\xA4ven\r\n"));
     EXPECT_TRUE(page.contains("value=\"Fj\xC3\xA4llr\xC3\xA4ven.swf\""));
+    // What would end the link's attribute or the script's string, or change its path, goes
+    // percent-encoded; the title shows it as text.
+    const QByteArray odd = WebPageText(QStringLiteral("it's \"100%\" <b>"), 800, 600);
+    EXPECT_TRUE(odd.contains("value=\"it%27s %22100%25%22 %3Cb%3E.swf\"")) << odd.toStdString();
+    EXPECT_TRUE(odd.contains("<embed src=\"it%27s %22100%25%22 %3Cb%3E.swf\"")) << odd.toStdString();
+    EXPECT_TRUE(odd.contains("\r\nit's &quot;100%&quot; &lt;b&gt;\r\n")) << odd.toStdString();
 }
 
 } // namespace
