@@ -157,6 +157,10 @@ void ReadBackground(pugi::xml_node background, CImageDocument &image)
     const std::string_view type = background.attribute("type").value();
     if (type == "color") {
         image.backgroundIsPicture = false;
+        // Only what this script gives: a size or colour left from an earlier script would make a
+        // canvas that neither script describes.
+        image.canvasWidth = image.canvasHeight = 0;
+        image.canvasColor = 0;
         if (pugi::xml_node width = background.child("Width"))
             image.canvasWidth = ParseInt(width.child_value());
         if (pugi::xml_node height = background.child("Height"))

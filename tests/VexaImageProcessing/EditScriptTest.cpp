@@ -165,6 +165,11 @@ TEST(EditScriptTest, UnusableScriptsAndBackgroundsGiveZero)
         EXPECT_EQ(context.OutputSize(), QSize(0, 0));
     }
     EXPECT_FALSE(VexaLoadFromXML(u"/nonexistent/edit.xml", context.handle));
+    // A canvas without its height after one with it (found by fuzzing: the earlier height made
+    // a 7813670-pixel-wide canvas of it).
+    ASSERT_TRUE(LoadScript(context, Document(kCanvas)));
+    EXPECT_FALSE(LoadScript(context, Document("<Background type=\"color\"><Width>7813670</Width></Background>")));
+    EXPECT_FALSE(context.Document().HasSource());
     // A missing picture: texts and filters are still read.
     EXPECT_FALSE(LoadScript(context, Document("<Background type=\"image\"><srcPath>/nonexistent.png"
         "</srcPath></Background><TextList><Text><Caption>a</Caption></Text></TextList>"
