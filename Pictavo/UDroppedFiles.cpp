@@ -1,8 +1,11 @@
 #include "UDroppedFiles.h"
 
-#include <QDirIterator>
+#include "platform/RegularFile.h"
+
 #include <QFileInfo>
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -13,14 +16,45 @@ bool hasSuffix(const QString &path, std::initializer_list<const char *> suffixes
                        [&](const char *one) { return suffix == QLatin1String(one); });
 }
 
+// The files below `folder`, found by their bytes (a name need not be UTF-8) and without the
+// hidden ones; links to files count, links to folders are not followed.
+void listFiles(const QString &folder, QStringList &files)
+{
+    DIR *dir = ::opendir(EncodedFileName(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString path = folder + u'/' + DecodedFileName(QByteArray(entry->d_name));
+        struct stat link {}, info {};
+        if (::lstat(EncodedFileName(path).constData(), &link) != 0)
+            continue;
+        if (S_ISDIR(link.st_mode))
+            listFiles(path, files);
+        else if (StatFile(path, info) && S_ISREG(info.st_mode))
+            files << path;
+    }
+    ::closedir(dir);
+}
+
+enum class Dropped { Other, Folder, File };
+
+// What a dropped path names, found by its bytes.
+Dropped droppedKind(const QString &path)
+{
+    struct stat info {};
+    if (!StatFile(path, info))
+        return Dropped::Other;
+    return S_ISDIR(info.st_mode) ? Dropped::Folder : S_ISREG(info.st_mode) ? Dropped::File : Dropped::Other;
+}
+
 // The pictures below a folder in path order, so a dropped folder imports as it lists; the
 // other files are counted.
 void addFolder(const QString &folder, TDroppedFiles &sorted)
 {
     QStringList files;
-    QDirIterator walk(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (walk.hasNext())
-        files << walk.next();
+    listFiles(folder, files);
     std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
@@ -52,15 +86,15 @@ TDroppedFiles SortDroppedFiles(const QList<QUrl> &urls)
             ++sorted.skipped;
             continue;
         }
-        const QString path = url.toLocalFile();
-        const QFileInfo info(path);
-        if (info.isDir())
+        const QString path = LocalFileOfUrl(url);
+        const Dropped kind = droppedKind(path);
+        if (kind == Dropped::Folder)
             addFolder(path, sorted);
-        else if (!info.isFile())
+        else if (kind != Dropped::File)
             ++sorted.skipped;
         else if (IsPictureFile(path))
             sorted.pictures << path;
-        else if (info.suffix().compare(QLatin1String("vlpj"), Qt::CaseInsensitive) == 0)
+        else if (QFileInfo(path).suffix().compare(QLatin1String("vlpj"), Qt::CaseInsensitive) == 0)
             sorted.projects << path;
         else if (IsMusicFile(path))
             sorted.music << path;
@@ -77,8 +111,9 @@ QString DropHintText(const QList<QUrl> &urls)
     for (const QUrl &url : urls) {
         if (!url.isLocalFile())
             continue;
-        const QFileInfo info(url.toLocalFile());
-        if (info.isDir())
+        const QString path = LocalFileOfUrl(url);
+        const QFileInfo info(ShownFileName(path));
+        if (droppedKind(path) == Dropped::Folder)
             ++folders;
         else if (IsPictureFile(info.fileName()))
             ++pictures;

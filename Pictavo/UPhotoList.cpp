@@ -7,6 +7,7 @@
 #include "platform/HeldPictures.h"
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
+#include "platform/RegularFile.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 
@@ -40,7 +41,7 @@ QString workFileName(const QString &source, const QString &suffix,
                      const QSet<QString> &reserved = {})
 {
     const QString folder = WorkFolder();
-    const QString name = QFileInfo(source).completeBaseName() + suffix;
+    const QString name = PortableFileName(QFileInfo(source).completeBaseName()) + suffix;
     const QString base = name.section(u'.', 0, 0);
     QString candidate = folder + name;
     for (int n = 1; reserved.contains(candidate) || QFileInfo::exists(candidate); ++n)
@@ -50,13 +51,13 @@ QString workFileName(const QString &source, const QString &suffix,
 
 QString photoElement(const QString &thumbnail, const QString &source, int id)
 {
-    const QFileInfo info(source);
     // A source that vanished meanwhile still gets its element (no time, size -1).
-    const QString time = info.exists() ? FileDateText(source) : QString();
+    const qint64 size = GetFileSize64(source);
+    const QString time = size >= 0 ? FileDateText(source) : QString();
     return QStringLiteral("<photo><thumb>") + thumbnail + QStringLiteral("</thumb><title>") +
-           info.fileName() + QStringLiteral("</title><id>") + QString::number(id) +
+           ShownFileName(QFileInfo(source).fileName()) + QStringLiteral("</title><id>") + QString::number(id) +
            QStringLiteral("</id><time>") + time + QStringLiteral("</time><size>") +
-           QString::number(GetFileSize64(source)) + QStringLiteral("</size></photo>");
+           QString::number(size) + QStringLiteral("</size></photo>");
 }
 
 QString photosInvoke(const QString &elements)
@@ -466,11 +467,11 @@ QStringList MissingFiles(const TProjItem &project)
 {
     QStringList missing;
     for (int i = 0; i < project.Images()->Count(); ++i) {
-        if (!QFile::exists(project.Images()->Items(i)->SrcFile()))
+        if (GetFileSize64(project.Images()->Items(i)->SrcFile()) < 0)
             missing << project.Images()->Items(i)->SrcFile();
     }
     for (int i = 0; i < project.Audios()->Count(); ++i) {
-        if (!QFile::exists(project.Audios()->Items(i)->FileName()))
+        if (GetFileSize64(project.Audios()->Items(i)->FileName()) < 0)
             missing << project.Audios()->Items(i)->FileName();
     }
     return missing;

@@ -2,6 +2,8 @@
 
 #include "FileNameBytes.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -67,6 +69,27 @@ QByteArray PercentEncodedFileName(const QString &path, std::string_view escaped,
     if (notUtf8)
         *notUtf8 = found;
     return text;
+}
+
+QString PortableFileName(const QString &name)
+{
+    QString portable = name;
+    for (qsizetype i = 0; i < portable.size(); ++i) {
+        if (portable[i].isHighSurrogate() && i + 1 < portable.size() && portable[i + 1].isLowSurrogate())
+            ++i; // a character beyond the first 65536, kept
+        else if (portable[i].isSurrogate())
+            portable[i] = QLatin1Char('_');
+    }
+    return portable;
+}
+
+QString LocalFileOfUrl(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return {};
+    if (!url.host().isEmpty())
+        return url.toLocalFile(); // a share's "//host/path"
+    return DecodedFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 QString FileNameBytesText(const QString &path)

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+class QUrl;
 struct stat;
 
 // The bytes of the file name that `path` stands for, and the path of a name's bytes: a name that
@@ -18,6 +19,13 @@ QString DecodedFileName(const QByteArray &bytes);
 
 // A path as a person reads it: each byte that is not UTF-8 shown as U+FFFD.
 QString ShownFileName(const QString &path);
+// A name every tool reads alike, for a work file made from `name`: each byte that is not UTF-8
+// becomes "_".
+QString PortableFileName(const QString &name);
+
+// The local file a "file:" address names, by the bytes its path spells (QUrl::toLocalFile turns
+// percent-encoded bytes that are not UTF-8 into U+FFFD); empty for any other address.
+QString LocalFileOfUrl(const QUrl &url);
 
 // How a project file keeps a path that is not UTF-8, which its element text cannot carry: the
 // name's bytes as UTF-8 text where they are UTF-8, and "%" with two upper-case hex digits for

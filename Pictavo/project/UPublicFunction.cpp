@@ -1,6 +1,7 @@
 #include "UPublicFunction.h"
 
 #include "platform/AppError.h"
+#include "platform/RegularFile.h"
 #include "platform/VersionRecordReader.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -40,10 +42,10 @@ QString UniqueFileName(const QString &path, const QString &base, const QString &
 
 QString FileDateText(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat info {};
+    if (!StatFile(path, info))
         throw AppError(QStringLiteral("'%1' is not a valid date and time").arg(path));
-    QDateTime written = info.lastModified().toLocalTime();
+    QDateTime written = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec).toLocalTime();
     const QTime time = written.time();
     written.setTime(QTime(time.hour(), time.minute(), time.second() - time.second() % 2));
     if (written.time() == QTime(0, 0))
@@ -53,10 +55,10 @@ QString FileDateText(const QString &path)
 
 int64_t GetFileSize64(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat info {};
+    if (!StatFile(path, info))
         return -1;
-    return info.isFile() ? info.size() : 0;
+    return S_ISREG(info.st_mode) ? int64_t(info.st_size) : 0;
 }
 
 bool IsValidFileName(const QString &name)

@@ -60,20 +60,6 @@ QSize DeclaredPictureSize(const QString &path)
     return QImageReader(&file).size();
 }
 
-// The start of a work file's name made from `source`: its base name, where bytes that are not
-// UTF-8 become "_", so that the work file has a name every tool reads alike.
-QString WorkFileStem(const QString &source)
-{
-    QString stem = QFileInfo(source).completeBaseName();
-    for (qsizetype i = 0; i < stem.size(); ++i) {
-        if (stem[i].isHighSurrogate() && i + 1 < stem.size() && stem[i + 1].isLowSurrogate())
-            ++i; // a character beyond the first 65536, kept
-        else if (stem[i].isSurrogate())
-            stem[i] = QLatin1Char('_');
-    }
-    return stem;
-}
-
 } // namespace
 
 QString PackagedMoviePath()
@@ -131,7 +117,7 @@ QString TPublishFlash::MakeOutputImage(const QString &source, const QString &enc
         return source;
     const QString folder = WorkFolder();
     MakeWorkFolder(folder);
-    QString candidate = folder + WorkFileStem(source) + QStringLiteral("_OutPut.jpeg");
+    QString candidate = folder + PortableFileName(QFileInfo(source).completeBaseName()) + QStringLiteral("_OutPut.jpeg");
     const QString name = QFileInfo(candidate).fileName();
     candidate = UniqueFileName(candidate, name.left(name.indexOf(QLatin1Char('.'))), QStringLiteral(".jpeg"));
     if (!QFile::rename(encoded, candidate))

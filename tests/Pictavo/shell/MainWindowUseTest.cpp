@@ -7,11 +7,16 @@
 #include "UDroppedFiles.h"
 #include "UPhotoList.h"
 #include "UUserSettings.h"
+#include "platform/RegularFile.h"
 
 #include <QLabel>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -220,6 +225,49 @@ TEST_F(MainWindowUseTest, DroppedPicturesAndFoldersImportWhileOtherFilesAreCount
     EXPECT_EQ(sources, QStringList({a, b, c}));
     EXPECT_EQ(main.StatusText(), QStringLiteral("3 photos added, 3 other files skipped"));
     EXPECT_EQ(main.RecentFolders().Folder(TRecentFolders::PhotoFolder), TestDir() + QStringLiteral("drop"));
+}
+
+// A file manager's address carries each byte of a name that is not UTF-8 percent-encoded: a photo
+// and a folder of such names dropped are imported under their bytes, each found, given its own
+// thumbnail and not missing.
+TEST_F(MainWindowUseTest, DroppedPhotosWhoseNamesAreNotUtf8KeepTheirBytes)
+{
+    TFrmmain &main = ShownWindow();
+    const QByteArray folder = QFile::encodeName(TestDir()) + "caf\xe9";
+    // Qt cannot name these files to remove them.
+    const std::shared_ptr<void> removal(nullptr, [&folder](void *) { RemoveTree(DecodedFileName(folder)); });
+    const QByteArray photo = folder + "/ph\xff" "oto.png", inner = folder + "/s\xe9rie\xff/b\xe9.jpg";
+    const QString a = MakePicture(QStringLiteral("a.png")), b = MakePicture(QStringLiteral("b.jpg"));
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/s\xe9rie\xff").constData(), 0755), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(a).constData(), photo.constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(b).constData(), inner.constData()), 0);
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), "file://" + photo.toPercentEncoding("/") + "\r\nfile://" +
+                                                   (folder + "/s\xe9rie\xff").toPercentEncoding("/") + "\r\n");
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&main, &enter);
+    EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("DropHint"))->text(),
+              QStringLiteral("Drop to add 1 photo and 1 folder of photos at the end of the photo list"));
+
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&main, &drop);
+    QCoreApplication::processEvents();
+    WaitForImport();
+
+    QList<QByteArray> sources;
+    QStringList thumbnails;
+    for (int i = 0; i < main.Project().Images()->Count(); ++i) {
+        sources << EncodedFileName(main.Project().Images()->Items(i)->SrcFile());
+        thumbnails << main.Project().Images()->Items(i)->ThumbFile();
+    }
+    EXPECT_EQ(sources, (QList<QByteArray>{photo, inner}));
+    EXPECT_EQ(main.StatusText(), QStringLiteral("2 photos added"));
+    EXPECT_EQ(MissingFiles(main.Project()), QStringList());
+    for (const QString &thumbnail : thumbnails) {
+        EXPECT_TRUE(QFileInfo(thumbnail).isFile()) << thumbnail.toStdString();
+        EXPECT_FALSE(sources.contains(EncodedFileName(thumbnail))) << thumbnail.toStdString();
+    }
 }
 
 TEST_F(MainWindowUseTest, TheDropHintSaysWhatADropDoes)
