@@ -20,12 +20,6 @@ std::filesystem::path ScratchCopy(const char *fixture, const std::string &name)
     return copy;
 }
 
-double DecodedSeconds(MediaDecoder *decoder)
-{
-    VexaResample(44100, 16, 2, decoder);
-    return Joined(DecodeBlocks(decoder)).size() / 4 / 44100.0;
-}
-
 } // namespace
 
 TEST(BadInput, FilesThatCannotBeOpened)
@@ -115,7 +109,7 @@ TEST(BadInput, DamagedFilesDecodeWhatTheyHold)
         SCOPED_TRACE(c.name);
         LoadedFile file(Fixture(c.name));
         ASSERT_NE(file.decoder, nullptr);
-        const double seconds = DecodedSeconds(file.decoder);
+        const double seconds = DecodedSeconds(file.decoder, 44100, 2);
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LE(seconds, c.maxSeconds);
     }
@@ -151,21 +145,21 @@ TEST(BadInput, FileChangedWhileOpen)
     LoadedFile stillThere(deleted);
     ASSERT_NE(stillThere.decoder, nullptr);
     std::filesystem::remove(deleted);
-    EXPECT_NEAR(DecodedSeconds(stillThere.decoder), 4.0, 0.1);
+    EXPECT_NEAR(DecodedSeconds(stillThere.decoder, 44100, 2), 4.0, 0.1);
 
     const std::filesystem::path truncated = ScratchCopy("av.avi", "truncated.avi");
     LoadedFile cut(truncated);
     ASSERT_NE(cut.decoder, nullptr);
     std::filesystem::resize_file(truncated, 20000);
     LogCapture::Clear();
-    EXPECT_LE(DecodedSeconds(cut.decoder), 4.1);
+    EXPECT_LE(DecodedSeconds(cut.decoder, 44100, 2), 4.1);
     EXPECT_TRUE(LogCapture::Has("Vexa Codecs: finish decode...."));
     // Into the cut part the seek may fail (the index points past the end); either way decoding
     // goes on, and the start is still there.
     VexaSeekMediaFile(2 * kTicksPerSecond, cut.decoder);
     DecodeBlocks(cut.decoder);
     ASSERT_EQ(VexaSeekMediaFile(0, cut.decoder), 1);
-    EXPECT_GT(DecodedSeconds(cut.decoder), 0.5);
+    EXPECT_GT(DecodedSeconds(cut.decoder, 44100, 2), 0.5);
 }
 
 TEST(BadInput, UnloadWhileTheReaderWaits)

@@ -140,6 +140,14 @@ inline std::vector<uint8_t> Joined(const std::vector<Block> &blocks)
     return all;
 }
 
+// Seconds of 16-bit audio the decoder delivers from here to its end, resampled to rate and
+// channels.
+inline double DecodedSeconds(MediaDecoder *decoder, int rate, int channels)
+{
+    VexaResample(rate, 16, channels, decoder);
+    return Joined(DecodeBlocks(decoder)).size() / 2.0 / channels / rate;
+}
+
 template <typename T>
 std::vector<T> SamplesOf(const std::vector<uint8_t> &bytes)
 {

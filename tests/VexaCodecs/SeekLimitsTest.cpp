@@ -47,12 +47,6 @@ bool WriteTwoPackets(const std::filesystem::path &path, int64_t start, int64_t g
     return written;
 }
 
-double DecodedSeconds(MediaDecoder *decoder)
-{
-    VexaResample(8000, 16, 1, decoder);
-    return Joined(DecodeBlocks(decoder)).size() / 2 / 8000.0;
-}
-
 } // namespace
 
 // A seek target is the time asked for in the stream's time base plus the stream's start, and
@@ -69,8 +63,8 @@ TEST(SeekLimits, FarTargetsSaturate)
         LoadedFile gap(path);
         ASSERT_NE(gap.decoder, nullptr);
         ASSERT_EQ(VexaSeekMediaFile(200000000 * kTicksPerSecond, gap.decoder), 1);
-        EXPECT_DOUBLE_EQ(DecodedSeconds(gap.decoder), 0.1);
+        EXPECT_DOUBLE_EQ(DecodedSeconds(gap.decoder, 8000, 1), 0.1);
         VexaSeekMediaFile(std::numeric_limits<int64_t>::max(), gap.decoder);
-        EXPECT_EQ(DecodedSeconds(gap.decoder), 0.0);
+        EXPECT_EQ(DecodedSeconds(gap.decoder, 8000, 1), 0.0);
     }
 }
