@@ -165,10 +165,13 @@ bool RemoveFile(const QString &path)
 
 bool RemoveTree(const QString &path)
 {
+    // What cannot be removed is passed over, so the rest still goes; the tree is gone or not.
     const auto remove = [](const char *name, const struct stat *, int type, struct FTW *) {
-        return type == FTW_DP ? ::rmdir(name) : ::unlink(name);
+        (void)(type == FTW_DP ? ::rmdir(name) : ::unlink(name));
+        return 0;
     };
-    return ::nftw(EncodedFileName(path).constData(), remove, 16, FTW_DEPTH | FTW_PHYS) == 0;
+    ::nftw(EncodedFileName(path).constData(), remove, 16, FTW_DEPTH | FTW_PHYS);
+    return !PathExists(path);
 }
 
 bool OpenNewFile(QFile &file, QString *why)

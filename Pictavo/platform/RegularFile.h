@@ -49,8 +49,8 @@ bool MakeFolders(const QString &path);
 
 // Removes a file; false with errno telling why.
 bool RemoveFile(const QString &path);
-// Removes a folder with all it holds (links are removed, not followed); false with errno telling
-// why.
+// Removes a folder with all it holds (links are removed, not followed), as much of it as can be
+// removed; false when the folder is still there, with errno telling why.
 bool RemoveTree(const QString &path);
 
 // Creates or empties the named `file` and opens it write-only. False otherwise; `why` then tells

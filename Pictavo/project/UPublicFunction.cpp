@@ -84,19 +84,6 @@ QString SecondsToClock(int64_t seconds)
 
 namespace {
 
-void deleteTree(const fs::path &folder)
-{
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const fs::file_status status = it->symlink_status(error);
-        if (fs::is_directory(status))
-            deleteTree(it->path());
-        else
-            fs::remove(it->path(), error);
-    }
-    fs::remove(folder, error);
-}
-
 void copyTree(const fs::path &source, const fs::path &target, const fs::path &outermostTarget)
 {
     std::error_code error;
@@ -129,10 +116,9 @@ bool DeleteFolder(const QString &folder)
     QString name = folder;
     while (name.size() > 1 && name.endsWith(u'/'))
         name.chop(1);
-    std::error_code error;
-    const fs::path path(name.toStdU16String());
-    if (!name.isEmpty() && fs::is_directory(fs::symlink_status(path, error)))
-        deleteTree(path);
+    struct stat info {};
+    if (!name.isEmpty() && ::lstat(EncodedFileName(name).constData(), &info) == 0 && S_ISDIR(info.st_mode))
+        RemoveTree(name);
     return true;
 }
 
