@@ -168,11 +168,15 @@ bool MediaDecoder::ConvertAudio(int first, int count, AudioFrame *frame)
     if (!EnsureResampler(audioFrame_->sample_rate))
         return false;
     // The resampler never writes more than the record holds; any excess stays inside it and
-    // comes out with the next block.
+    // comes out with the next block. It sizes its work buffers by the room offered, so it is
+    // offered what these samples and those it holds can make, not the whole record.
     const int outFrameBytes = target_.channels * av_get_bytes_per_sample(target_.format);
+    const int64_t expected = av_rescale_rnd(swr_get_delay(resampler_, audioFrame_->sample_rate) + count,
+                                            target_.sampleRate, audioFrame_->sample_rate, AV_ROUND_UP);
+    const int room = int(std::min<int64_t>(expected, VEXA_AUDIO_FRAME_BYTES / outFrameBytes));
     uint8_t *out = frame->data;
     const auto *in = reinterpret_cast<const uint8_t *>(stereo);
-    const int made = swr_convert(resampler_, &out, VEXA_AUDIO_FRAME_BYTES / outFrameBytes, &in, count);
+    const int made = swr_convert(resampler_, &out, room, &in, count);
     if (made < 0)
         return false;
     frame->size = made * outFrameBytes;

@@ -31,6 +31,11 @@ void CMixEngine::Stop()
     Filled = ReadIndex = WriteIndex = 0;
 }
 
+bool CMixEngine::Reads(const CMixElement *element) const
+{
+    return Running() && std::find(Elements.begin(), Elements.end(), element) != Elements.end();
+}
+
 void CMixEngine::Run()
 {
     while (!Quit) {

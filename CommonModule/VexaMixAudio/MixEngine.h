@@ -30,6 +30,8 @@ public:
     // Ends the thread and empties the ring; a taker still waiting fails.
     void Stop();
     bool Running() const { return Thread.joinable(); }
+    // Whether the running thread reads `element`. Called by the thread that starts and stops it.
+    bool Reads(const CMixElement *element) const;
 
     // Copies the next block (4096 bytes) to `out`, waiting while the ring is empty; false at the
     // end of the mix or when the engine stops.

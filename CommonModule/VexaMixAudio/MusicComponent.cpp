@@ -49,10 +49,20 @@ bool MusicComponent::AddElement(const MusicElement &record)
 
 void MusicComponent::DeleteElement(int32_t id)
 {
-    std::lock_guard lock(Lock);
-    const auto found = std::find_if(Elements.begin(), Elements.end(), [id](const auto &e) { return e->Record.id == id; });
-    if (found != Elements.end())
+    std::unique_ptr<CMixElement> removed;
+    {
+        std::lock_guard lock(Lock);
+        const auto found = std::find_if(Elements.begin(), Elements.end(), [id](const auto &e) { return e->Record.id == id; });
+        if (found == Elements.end())
+            return;
+        removed = std::move(*found);
         Elements.erase(found);
+    }
+    // A running mix reads its elements without the lock: one that reads this element ends before
+    // the element is freed. Outside the lock: the teardown waits for the device's callback, whose
+    // notification may call back into the component.
+    if (Engine.Reads(removed.get()))
+        TearDown();
 }
 
 bool MusicComponent::UpdateElement(int32_t id, const MusicElement &record)

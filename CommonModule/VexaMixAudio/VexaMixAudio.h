@@ -74,7 +74,8 @@ VEXA_MIX_AUDIO_API void VexaDeinitializeMusicComponent(MusicComponent *component
 VEXA_MIX_AUDIO_API MusicElement *VexaAddMusicElement(const char16_t *path, MusicComponent *component);
 /* Adds a copy of the record (null: all zeros) with a new id, keeping its length, clip and fades. */
 VEXA_MIX_AUDIO_API int32_t VexaAddMusicElementEx(const MusicElement *element, MusicComponent *component);
-/* An id no element has changes nothing. */
+/* An id no element has changes nothing. Playback, a file job or a pull that reads the element is
+ * ended first, as by VexaMusicElementChanged. */
 VEXA_MIX_AUDIO_API void VexaDeleteMusicElement(int32_t id, MusicComponent *component);
 /* Copies clipLength, clipStart, fadeIn, fadeOut, start and volume when the clip lies within the
  * file, start is not negative and the fades fit the clip; otherwise changes nothing. */

@@ -1,5 +1,5 @@
-// Components and elements: adding by path and by record, ids, the element limit, updates that
-// are refused, lengths taken from the file, the mix length and null handles.
+// Components and elements: adding by path and by record, ids, deleting while mixing, the element
+// limit, updates that are refused, lengths taken from the file, the mix length and null handles.
 
 #include "MemoryUse.h"
 #include "MixTestSupport.h"
@@ -68,6 +68,28 @@ TEST(Elements, IdsCountUpAndAreNeverReused)
     VexaDeleteMusicElement(77, c.get()); // no such element: nothing happens
     EXPECT_EQ(Add(c.get(), ShortWav())->id, 2);
     EXPECT_EQ(a->id, 0); // the survivor's record stays valid
+}
+
+TEST(Elements, DeletingAnElementTheMixReadsEndsTheMix)
+{
+    Component c = NewComponent();
+    const auto longWav = WriteWav("long.wav", 8000, 1, Pattern(8000 * 30));
+    const MusicElement *read = Add(c.get(), longWav);
+    ASSERT_NE(read, nullptr);
+    auto frame = std::make_unique<AudioFrame>();
+    ASSERT_TRUE(VexaStartGetMixAudio(c.get()));
+    ASSERT_TRUE(VexaGetNextMixAudio(frame.get(), c.get()));
+
+    // An element added after the start is not in the running mix: deleting it leaves the mix be.
+    const MusicElement *later = Add(c.get(), ShortWav());
+    ASSERT_NE(later, nullptr);
+    VexaDeleteMusicElement(later->id, c.get());
+    EXPECT_TRUE(VexaGetNextMixAudio(frame.get(), c.get()));
+
+    // The engine thread would go on decoding from a freed element.
+    VexaDeleteMusicElement(read->id, c.get());
+    EXPECT_FALSE(VexaGetNextMixAudio(frame.get(), c.get()));
+    EXPECT_EQ(VexaGetMixAudioLength(c.get()), 0);
 }
 
 TEST(Elements, AddingARecordKeepsItsTimesAndTakesANewId)
