@@ -167,20 +167,24 @@ bool MediaDecoder::ConvertAudio(int first, int count, AudioFrame *frame)
     }
     if (!EnsureResampler(audioFrame_->sample_rate))
         return false;
-    // The resampler never writes more than the record holds; any excess stays inside it and
-    // comes out with the next block. It sizes its work buffers by the room offered, so it is
-    // offered what these samples and those it holds can make, not the whole record.
-    const int outFrameBytes = target_.channels * av_get_bytes_per_sample(target_.format);
-    const int64_t expected = av_rescale_rnd(swr_get_delay(resampler_, audioFrame_->sample_rate) + count,
-                                            target_.sampleRate, audioFrame_->sample_rate, AV_ROUND_UP);
-    const int room = int(std::min<int64_t>(expected, VEXA_AUDIO_FRAME_BYTES / outFrameBytes));
     uint8_t *out = frame->data;
     const auto *in = reinterpret_cast<const uint8_t *>(stereo);
-    const int made = swr_convert(resampler_, &out, room, &in, count);
+    const int made = swr_convert(resampler_, &out, ResamplerRoom(count), &in, count);
     if (made < 0)
         return false;
-    frame->size = made * outFrameBytes;
+    frame->size = made * target_.channels * av_get_bytes_per_sample(target_.format);
     return true;
+}
+
+int MediaDecoder::ResamplerRoom(int inputSamples) const
+{
+    // The resampler never writes more than the record holds; any excess stays inside it and
+    // comes out with the next block. It sizes its work buffers by the room offered, so it is
+    // offered what it can make of these samples and those it holds, not the whole record.
+    const int outFrameBytes = target_.channels * av_get_bytes_per_sample(target_.format);
+    const int bound = swr_get_out_samples(resampler_, inputSamples);
+    const int record = VEXA_AUDIO_FRAME_BYTES / outFrameBytes;
+    return bound < 0 ? record : std::min(bound, record);
 }
 
 // Delivers the next part of the held decoded frame: 1 a block, 0 no bytes this time, -1 the
@@ -290,7 +294,7 @@ int32_t MediaDecoder::GetNextAudioFrame(AudioFrame *frame)
             if (resampler_ && !resamplerDrained_) {
                 const int outFrameBytes = target_.channels * av_get_bytes_per_sample(target_.format);
                 uint8_t *out = frame->data;
-                const int made = swr_convert(resampler_, &out, VEXA_AUDIO_FRAME_BYTES / outFrameBytes, nullptr, 0);
+                const int made = swr_convert(resampler_, &out, ResamplerRoom(0), nullptr, 0);
                 if (made > 0) {
                     frame->size = made * outFrameBytes;
                     frame->pts = int64_t(audioClock_ * kTicksPerSecond);
