@@ -37,10 +37,9 @@ void StartImagingPlatform()
 {
     static std::once_flag started;
     std::call_once(started, [] {
-        const int limitMiB = int(kMaxPictureBytes >> 20);
-        const int current = QImageReader::allocationLimit();
-        if (current != 0 && current < limitMiB)
-            QImageReader::setAllocationLimit(limitMiB);
+        // The decoders Qt runs refuse what the library refuses; a limit switched off stays off.
+        if (QImageReader::allocationLimit() != 0)
+            QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20));
     });
 }
 

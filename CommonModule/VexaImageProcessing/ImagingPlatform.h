@@ -15,11 +15,19 @@ bool StartTextPlatform();
 // True on the process's main thread.
 bool OnMainThread();
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzzing builds take both limits below 64 times smaller: a picture that declares a huge size
+// then costs milliseconds, not a decode of a million pixels, and small inputs reach every limit.
+constexpr long long kLimitDivisor = 64;
+#else
+constexpr long long kLimitDivisor = 1;
+#endif
+
 // The largest picture the library decodes or makes: 1 GiB of 32-bit pixels.
-constexpr long long kMaxPictureBytes = 1LL << 30;
+constexpr long long kMaxPictureBytes = (1LL << 30) / kLimitDivisor;
 bool PictureSizeAllowed(long long width, long long height);
 
 // The most pixels decoded whole when only a smaller copy is wanted (256 MiB as 32-bit pixels): a
 // larger picture is decoded at a reduced size where its format allows (JPEG, PNG) and refused
 // otherwise, so that several copies made at once stay within memory.
-constexpr long long kMaxFullDecodePixels = 64LL << 20;
+constexpr long long kMaxFullDecodePixels = (64LL << 20) / kLimitDivisor;
