@@ -68,7 +68,13 @@ typedef struct VideoFrame {
     int64_t nextPts;         /* expected start of the following picture, ticks */
 } VideoFrame;
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+/* Fuzzing builds, compiled whole with their callers: a record a 64th as large, so that the
+ * buffers sized by it cost little for every input. */
+#define VEXA_AUDIO_FRAME_BYTES 9000
+#else
 #define VEXA_AUDIO_FRAME_BYTES 576000
+#endif
 
 /* A caller-owned block of decoded, interleaved samples. */
 typedef struct AudioFrame {
