@@ -143,8 +143,7 @@ int MediaDecoder::MaxConvertedFrames(int available)
                             && target_.sampleRate == audioFrame_->sample_rate);
     if (!resample)
         return count;
-    const int outFrameBytes = target_.channels * av_get_bytes_per_sample(target_.format);
-    const int64_t maxOut = VEXA_AUDIO_FRAME_BYTES / outFrameBytes - kResamplerSlack;
+    const int64_t maxOut = VEXA_AUDIO_FRAME_BYTES / TargetFrameBytes() - kResamplerSlack;
     const int64_t fitting = maxOut * audioFrame_->sample_rate / target_.sampleRate;
     return int(std::clamp<int64_t>(fitting, 1, count));
 }
@@ -172,8 +171,13 @@ bool MediaDecoder::ConvertAudio(int first, int count, AudioFrame *frame)
     const int made = swr_convert(resampler_, &out, ResamplerRoom(count), &in, count);
     if (made < 0)
         return false;
-    frame->size = made * target_.channels * av_get_bytes_per_sample(target_.format);
+    frame->size = made * TargetFrameBytes();
     return true;
+}
+
+int MediaDecoder::TargetFrameBytes() const
+{
+    return target_.channels * av_get_bytes_per_sample(target_.format);
 }
 
 int MediaDecoder::ResamplerRoom(int inputSamples) const
@@ -181,9 +185,8 @@ int MediaDecoder::ResamplerRoom(int inputSamples) const
     // The resampler never writes more than the record holds; any excess stays inside it and
     // comes out with the next block. It sizes its work buffers by the room offered, so it is
     // offered what it can make of these samples and those it holds, not the whole record.
-    const int outFrameBytes = target_.channels * av_get_bytes_per_sample(target_.format);
     const int bound = swr_get_out_samples(resampler_, inputSamples);
-    const int record = VEXA_AUDIO_FRAME_BYTES / outFrameBytes;
+    const int record = VEXA_AUDIO_FRAME_BYTES / TargetFrameBytes();
     return bound < 0 ? record : std::min(bound, record);
 }
 
@@ -292,11 +295,10 @@ int32_t MediaDecoder::GetNextAudioFrame(AudioFrame *frame)
         if (result == AVERROR_EOF) {
             // What the resampler's filter still holds is the end of the stream.
             if (resampler_ && !resamplerDrained_) {
-                const int outFrameBytes = target_.channels * av_get_bytes_per_sample(target_.format);
                 uint8_t *out = frame->data;
                 const int made = swr_convert(resampler_, &out, ResamplerRoom(0), nullptr, 0);
                 if (made > 0) {
-                    frame->size = made * outFrameBytes;
+                    frame->size = made * TargetFrameBytes();
                     frame->pts = int64_t(audioClock_ * kTicksPerSecond);
                     return 1;
                 }

@@ -108,6 +108,8 @@ private:
     int32_t FailAudio(AudioFrame *frame, const char *message);
     int DeliverAudio(AudioFrame *frame);
     bool ConvertAudio(int first, int count, AudioFrame *frame);
+    // Bytes of one sample frame in the caller's chosen format.
+    int TargetFrameBytes() const;
     // Output sample frames to offer the resampler for `inputSamples` more input.
     int ResamplerRoom(int inputSamples) const;
     int MaxConvertedFrames(int available);
