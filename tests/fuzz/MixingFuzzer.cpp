@@ -32,16 +32,15 @@ int64_t Pick(const uint8_t *data, size_t size, size_t fromEnd, int64_t range)
 
 void Mix(MusicElement &element, const uint8_t *data, size_t size)
 {
+    // An update leaves the clip switch alone; a host writes it into the record, as here, while
+    // no mix runs.
+    element.clipEnabled = 1;
     MusicElement clip = element;
-    clip.clipEnabled = 1;
     clip.clipStart = Pick(data, size, 0, clip.length);
     clip.clipLength = std::min(clip.length - clip.clipStart, Tenth);
     clip.fadeIn = Pick(data, size, 1, clip.clipLength / 2);
     clip.fadeOut = Pick(data, size, 2, clip.clipLength / 2);
     clip.volume = int32_t(Pick(data, size, 3, 400));
-    // An update leaves the clip switch alone; a host writes it into the record, as here, while
-    // no mix runs.
-    element.clipEnabled = 1;
     VexaUpdateMusicElement(element.id, &clip, g_component);
     clip.start = Pick(data, size, 4, Tenth);
     // Ids count up: the copy takes the one after the element's.
