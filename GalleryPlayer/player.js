@@ -68,6 +68,8 @@
 
   function openerPage() {
     document.title = 'Lumivue gallery player';
+    var plainPage = document.getElementById('gallery-page');
+    if (plainPage) plainPage.remove(); // it lists no photos here, and the page has one main region
     var zone = element('main', 'opener', document.body);
     element('h1', '', zone).textContent = 'Open a gallery';
     element('p', '', zone).textContent = 'Drop a gallery movie (.swf) published by Lumivue here, or choose one.';
@@ -193,7 +195,7 @@
     if (gallery.music.src) {
       audio = element('audio', 'music', root);
       audio.src = gallery.music.src;
-      audio.preload = 'auto';
+      audio.preload = 'none'; // fetched once it plays, not before the photos
       audio.loop = gallery.music.loop;
       muteButton = iconButton(controls, 'mute', 'soundOn', 'Sound off');
     }
@@ -758,8 +760,26 @@
       return { show: show, close: hide, keepFocus: keepFocus, isOpen: function () { return !panel.hidden; } };
     }
 
+    // The page's plain list of the photos stays for screen readers, out of sight: its links open
+    // the large view instead of leaving the page, and the keyboard goes to the scene instead.
+    function adoptPlainList() {
+      var links = document.querySelectorAll('#gallery-page .photo-list > li > a');
+      Array.prototype.forEach.call(links, function (link, index) {
+        if (index >= count) return;
+        var image = link.querySelector('img');
+        link.setAttribute('aria-label', (image && image.alt) || photos[index].caption || 'Photo ' + (index + 1));
+        link.tabIndex = -1;
+        link.addEventListener('click', function (event) {
+          event.preventDefault();
+          goTo(index, true);
+          viewer.show(index);
+        });
+      });
+    }
+
     // -- start
     document.title = gallery.title;
+    adoptPlainList();
     for (var i = 0; i < count; ++i) placePhoto(i);
     window.addEventListener('resize', fit);
     fit();
