@@ -8,6 +8,7 @@
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
+#include "publish/AttachedGallery.h"
 #include "publish/ConsoleProgress.h"
 #include "publish/OutputCheck.h"
 #include "publish/UMixMusic.h"
@@ -142,13 +143,18 @@ void Package(const TProjItem &project, const QString &movie)
     const TCancelCheck cancelled = [&project] { return project.CancelRequested(); };
     switch (project.OutputKind()) {
     case 1:
-        MakeProgram(movie, output, ProgramFile(QStringLiteral("Slideplay.exe")), cancelled);
+        MakeProgram(movie, output, ProgramFile(QStringLiteral("Slideplay.exe")),
+                    AttachedGallery(movie, AttachedGalleryTitle(project, output), TAttachedHost::Program, cancelled),
+                    cancelled);
         break;
     case 2:
         MakeWebPage(movie, output, project.Seting()->Width(), project.Seting()->Height(), cancelled);
         break;
     case 4:
-        if (!MakeScreenSaver(movie, output, ProgramFile(QStringLiteral("Saverhost.exe")), cancelled))
+        if (!MakeScreenSaver(movie, output, ProgramFile(QStringLiteral("Saverhost.exe")),
+                             AttachedGallery(movie, AttachedGalleryTitle(project, output), TAttachedHost::ScreenSaver,
+                                             cancelled),
+                             cancelled))
             RaiseFileNotFound(ProgramFile(QStringLiteral("Saverhost.exe")));
         break;
     default:

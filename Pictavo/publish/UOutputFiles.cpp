@@ -9,7 +9,9 @@
 #include "platform/RegularFile.h"
 #include "publish/StreamIO.h"
 #include "publish/UWriteFile.h"
+#include "publish/XScreenSaverList.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,13 +46,23 @@ void ReplaceFileWithCopy(const QString &source, const QString &target)
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, output.errorString()));
 }
 
+void AppendBytes(TWriteFile &file, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    file.AppendRange(buffer, bytes.size(), 0);
+}
+
 } // namespace
 
-void MakeProgram(const QString &movie, const QString &output, const QString &player, const TCancelCheck &cancelled)
+void MakeProgram(const QString &movie, const QString &output, const QString &player, const QByteArray &gallery,
+                 const TCancelCheck &cancelled)
 {
     QFile movieFile(movie);
     OpenForReading(movieFile);
     TWriteFile program(player, output);
+    AppendBytes(program, gallery);
     const TBlockPlace place = program.AppendRange(movieFile, movieFile.size(), 0);
     program.WriteInt32(ProgramTrailerMagic);
     program.WriteInt32(place.Length);
@@ -126,15 +138,18 @@ void MakeWebPage(const QString &movie, const QString &output, int width, int hei
     ReplaceTogether({&copy.Partial(), &page}, cancelled);
 }
 
-bool MakeScreenSaver(const QString &movie, const QString &output, const QString &host, const TCancelCheck &cancelled)
+bool MakeScreenSaver(const QString &movie, const QString &output, const QString &host, const QByteArray &gallery,
+                     const TCancelCheck &cancelled)
 {
     const QFileInfo hostInfo(host);
     if (!hostInfo.isFile())
         return false;
-    const qint64 hostLength = hostInfo.size();
+    // Readers find the movie's block from this number, so it counts the gallery too.
+    const qint64 movieBlock = hostInfo.size() + gallery.size();
     TWriteFile saver(host, output);
+    AppendBytes(saver, gallery);
     saver.AppendFile(movie);
-    saver.WriteInt32(static_cast<uint32_t>(hostLength));
+    saver.WriteInt32(static_cast<uint32_t>(movieBlock));
     saver.Commit(cancelled);
     return true;
 }
@@ -148,6 +163,16 @@ bool InstallScreenSaver(const QString &path)
         QFile::setPermissions(target, QFile::permissions(path));
     } catch (const AppError &) {
         return false;
+    }
+    try {
+        AddToXScreenSaverList(XScreenSaverListPath(), QStringLiteral("Lumivue: ") + QFileInfo(path).completeBaseName(),
+                              target);
+        if (!XScreenSaverRuns())
+            Prompts().Message(nullptr, LangText(QStringLiteral("msg_saver_not_running")).arg(target, XScreenSaverListPath()),
+                              ProductTitle(), PromptButtons::Ok, PromptIcon::Information);
+    } catch (const AppError &error) {
+        Prompts().Message(nullptr, LangText(QStringLiteral("msg_saver_not_listed")).arg(target, error.message()),
+                          ProductTitle(), PromptButtons::Ok, PromptIcon::Warning);
     }
     // The settings programs of the desktops that have them.
     static const QStringList settings = {QStringLiteral("xfce4-screensaver-preferences"),

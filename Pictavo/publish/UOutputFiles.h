@@ -16,9 +16,9 @@ extern const char *const FlashPlayerPluginPageUrl;
 // Each product replaces its files only when complete, and not when `cancelled` answers true
 // by then ("Cancel").
 
-// The program file: the player program, the movie, 0xFA123456 and the movie's length, both
-// little-endian. Replaces `output`.
-void MakeProgram(const QString &movie, const QString &output, const QString &player,
+// The program file: the player program, the prepared `gallery` (AttachedGallery), the movie,
+// 0xFA123456 and the movie's length, both little-endian. Replaces `output`.
+void MakeProgram(const QString &movie, const QString &output, const QString &player, const QByteArray &gallery,
                  const TCancelCheck &cancelled = {});
 
 // The page's text for movie name `name` (the page's file name without extension) and stage size.
@@ -32,14 +32,17 @@ QString WebPageMoviePath(const QString &output);
 void MakeWebPage(const QString &movie, const QString &output, int width, int height,
                  const TCancelCheck &cancelled = {});
 
-// The screen saver: the host program, the movie as a block (4-byte big-endian length, data), and
-// the host's length little-endian. False, writing nothing, when `host` does not exist.
-bool MakeScreenSaver(const QString &movie, const QString &output, const QString &host,
+// The screen saver: the host program with its prepared `gallery` (AttachedGallery), the movie as
+// a block (4-byte big-endian length, data), and the length of what comes before that block (host
+// and gallery), little-endian. False, writing nothing, when `host` does not exist.
+bool MakeScreenSaver(const QString &movie, const QString &output, const QString &host, const QByteArray &gallery,
                      const TCancelCheck &cancelled = {});
 
-// The screen saver's installation: the file is copied into the user's screen-saver folder and the
-// desktop's screen-saver settings are opened where the desktop has them; otherwise the copy is
-// shown in the file manager. False when the copy failed (nothing further happens then).
+// The screen saver's installation: the file is copied into the user's screen-saver folder and
+// added to the user's XScreenSaver list (a message says so when no XScreenSaver runs, or when the
+// list cannot be written); then the desktop's screen-saver settings are opened where the desktop
+// has them, otherwise the copy is shown in the file manager. False when the copy failed (nothing
+// further happens then).
 bool InstallScreenSaver(const QString &path);
 
 // The folder screen savers are installed into: "screensavers" in the user's data folder.

@@ -10,6 +10,7 @@
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
+#include "publish/AttachedGallery.h"
 #include "publish/UOutputFiles.h"
 #include "publish/UPublishFlash.h"
 #include "publish/UWriteFile.h"
@@ -221,7 +222,8 @@ void TFrmProcess::FinishOutput()
         PostWindowMessage(MainWindow, WindowMessage::PreviewReady);
         break;
     case 1:
-        MakeProgram(movie, Project.OutputPath(), ProgramFile(QStringLiteral("Slideplay.exe")));
+        MakeProgram(movie, Project.OutputPath(), ProgramFile(QStringLiteral("Slideplay.exe")),
+                    AttachedGallery(movie, AttachedGalleryTitle(Project, Project.OutputPath()), TAttachedHost::Program));
         SuccessMessage();
         break;
     case 2:
@@ -233,7 +235,9 @@ void TFrmProcess::FinishOutput()
         SendByMail(Project.OutputPath());
         break;
     case 4:
-        if (MakeScreenSaver(movie, Project.OutputPath(), ProgramFile(QStringLiteral("Saverhost.exe")))) {
+        if (MakeScreenSaver(movie, Project.OutputPath(), ProgramFile(QStringLiteral("Saverhost.exe")),
+                            AttachedGallery(movie, AttachedGalleryTitle(Project, Project.OutputPath()),
+                                            TAttachedHost::ScreenSaver))) {
             hide();
             InstallScreenSaver(Project.OutputPath());
         } else {

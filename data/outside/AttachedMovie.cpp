@@ -1,116 +1,151 @@
 #include "AttachedMovie.h"
 
-#include "platform/AppError.h"
-#include "publish/WebGallery.h"
+#include "publish/GalleryBundleFormat.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QUrl>
-
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/auxv.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace attached {
 
 namespace {
 
-void Complain(const char *programName, const QString &text)
+// /proc is missing in a bare chroot; the kernel also passes the path the program was started by.
+std::vector<std::string> SelfCandidates(const char *argv0)
 {
-    std::fprintf(stderr, "%s: %s\n", programName, text.toLocal8Bit().constData());
+    std::vector<std::string> paths{"/proc/self/exe"};
+    if (const auto *started = reinterpret_cast<const char *>(getauxval(AT_EXECFN)))
+        paths.emplace_back(started);
+    if (argv0 && *argv0)
+        paths.emplace_back(argv0);
+    return paths;
 }
 
-bool WriteMovie(const QString &path, QByteArrayView movie)
+bool IsSafeName(std::string_view name)
 {
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(movie.data(), movie.size()) == movie.size() &&
-           out.flush();
-}
-
-void WriteGallery(QByteArrayView movie, const QString &folder, Show show)
-{
-    TWebGalleryOptions options;
-    // The gallery is named like the program file it came with ("trip" for trip.exe).
-    options.Title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    options.PlayerFolder = QStringLiteral(":/GalleryPlayer");
-    options.FullScreen = show == Show::FullScreen;
-    MakeWebGallery(movie, folder, options);
-}
-
-bool OpenInBrowser(const QString &page, Show show)
-{
-    QString address = QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded);
-    if (show == Show::FullScreen)
-        address += QStringLiteral("#fullscreen");
-    QString opener = qEnvironmentVariable("LUMIVUE_XDG_OPEN");
-    if (opener.isEmpty())
-        opener = QStringLiteral("xdg-open");
-    return QProcess::execute(opener, {address}) == 0;
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 } // namespace
 
-quint32 LittleEndian32(QByteArrayView bytes, qsizetype at)
+SelfImage::SelfImage(const char *argv0)
 {
-    quint32 value = 0;
+    for (const std::string &path : SelfCandidates(argv0)) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void *mapped = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                Data = static_cast<const char *>(mapped);
+                Size = size_t(info.st_size);
+                FilePath = path;
+            }
+        }
+        close(fd);
+        if (Data)
+            return;
+    }
+}
+
+SelfImage::~SelfImage()
+{
+    if (Data)
+        munmap(const_cast<char *>(Data), Size);
+}
+
+uint32_t LittleEndian32(std::string_view bytes, size_t at)
+{
+    uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
-        value = (value << 8) | quint8(bytes[at + i]);
+        value = (value << 8) | uint8_t(bytes[at + i]);
     return value;
 }
 
-quint32 BigEndian32(QByteArrayView bytes, qsizetype at)
+uint32_t BigEndian32(std::string_view bytes, size_t at)
 {
-    quint32 value = 0;
+    uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
-        value = (value << 8) | quint8(bytes[at + i]);
+        value = (value << 8) | uint8_t(bytes[at + i]);
     return value;
 }
 
-int Run(const char *programName, int argc, char **argv, Locator locate, Show show)
+bool Locate(std::string_view self, Layout layout, Attachment &found)
 {
-    QCoreApplication app(argc, argv);
-    QFile self(QCoreApplication::applicationFilePath());
-    const uchar *mapped = self.open(QIODevice::ReadOnly) && self.size() > 0 ? self.map(0, self.size()) : nullptr;
-    const QByteArrayView bytes(reinterpret_cast<const char *>(mapped), mapped ? self.size() : 0);
-    qsizetype offset = 0;
-    qsizetype length = 0;
-    if (!locate(bytes, offset, length)) {
-        Complain(programName, QStringLiteral("no gallery movie is attached to this program."));
-        return 1;
+    // Where the movie starts and where the bundle's footer ends.
+    size_t movieStart = 0, movieLength = 0, bundleEnd = 0;
+    if (layout == Layout::Program) {
+        if (self.size() < 8 || LittleEndian32(self, self.size() - 8) != 0xFA123456u)
+            return false;
+        movieLength = LittleEndian32(self, self.size() - 4);
+        if (movieLength > self.size() - 8)
+            return false;
+        movieStart = self.size() - 8 - movieLength;
+        bundleEnd = movieStart;
+    } else {
+        if (self.size() < 8)
+            return false;
+        const size_t block = LittleEndian32(self, self.size() - 4);
+        if (block > self.size() - 8)
+            return false;
+        movieLength = BigEndian32(self, block);
+        if (movieLength != self.size() - 8 - block)
+            return false;
+        movieStart = block + 4;
+        bundleEnd = block;
     }
-    const QByteArrayView movie = bytes.sliced(offset, length);
-    const QStringList arguments = app.arguments().mid(1);
-    if (arguments.size() == 2 && arguments[0] == QLatin1String("--extract")) {
-        if (WriteMovie(arguments[1], movie))
-            return 0;
-        Complain(programName, QStringLiteral("cannot write %1.").arg(arguments[1]));
-        return 1;
+    using namespace gallery_bundle;
+    if (bundleEnd < FooterSize || LittleEndian32(self, bundleEnd - FooterSize) != BundleMagic)
+        return false;
+    const size_t bundleLength = LittleEndian32(self, bundleEnd - 4);
+    if (bundleLength > bundleEnd - FooterSize)
+        return false;
+    found.Bundle = self.substr(bundleEnd - FooterSize - bundleLength, bundleLength);
+    found.Movie = self.substr(movieStart, movieLength);
+    return true;
+}
+
+bool ReadBundle(std::string_view bundle, std::vector<BundleEntry> &entries)
+{
+    entries.clear();
+    size_t at = 0;
+    // Reads a 4-byte length and the bytes it counts.
+    auto field = [&](std::string_view &out) {
+        if (bundle.size() - at < 4)
+            return false;
+        const size_t length = LittleEndian32(bundle, at);
+        at += 4;
+        if (bundle.size() - at < length)
+            return false;
+        out = bundle.substr(at, length);
+        at += length;
+        return true;
+    };
+    while (at < bundle.size()) {
+        BundleEntry entry;
+        if (!field(entry.Name) || !IsSafeName(entry.Name) || !field(entry.Data))
+            return false;
+        entries.push_back(entry);
     }
-    try {
-        if (arguments.size() == 2 && arguments[0] == QLatin1String("--web")) {
-            WriteGallery(movie, arguments[1], show);
-            return 0;
-        }
-        // The folder stays: the browser reads it after this program has ended.
-        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/lumivue-gallery-XXXXXX"));
-        if (!folder.isValid())
-            throw AppError(QStringLiteral("cannot make a temporary folder: %1").arg(folder.errorString()));
-        folder.setAutoRemove(false);
-        WriteGallery(movie, folder.path(), show);
-        const QString page = folder.path() + QStringLiteral("/index.html");
-        if (!OpenInBrowser(page, show)) {
-            Complain(programName, QStringLiteral("no web browser could be started. The gallery was saved in %1; open "
-                                                 "index.html there with a web browser.")
-                                      .arg(folder.path()));
-            return 1;
-        }
-        return 0;
-    } catch (const AppError &error) {
-        Complain(programName, error.message());
-        return 1;
-    }
+    return true;
+}
+
+bool IsGalleryFile(const BundleEntry &entry)
+{
+    return entry.Name.front() != '.';
 }
 
 } // namespace attached

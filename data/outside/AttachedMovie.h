@@ -1,24 +1,60 @@
 #pragma once
-// Shared by the stand-in player and screen-saver host: find the gallery movie attached to this
-// program file, write it as a web gallery into a temporary folder and open that in the user's
-// browser. The gallery player travels inside the program as resources.
+// What a gallery program or screen saver carries behind its own code: the gallery bundle
+// (publish/GalleryBundleFormat.h) and the movie, found from the trailer at the end of the file.
+// Plain C++ and the C library only: the hosts run on computers with nothing else installed.
 
-#include <QByteArrayView>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace attached {
 
-quint32 LittleEndian32(QByteArrayView bytes, qsizetype at);
-quint32 BigEndian32(QByteArrayView bytes, qsizetype at);
+// The two file layouts. A program is host, bundle, movie, 0xFA123456 and the movie's length
+// (both little-endian). A screen saver is host, bundle, the movie's length (big-endian), the
+// movie, and the offset of that length (little-endian).
+enum class Layout { Program, ScreenSaver };
 
-// Finds the movie (offset and length) in the program's own bytes; false when there is none.
-using Locator = bool (*)(QByteArrayView self, qsizetype &offset, qsizetype &length);
+// The running program's own file, mapped read-only for the life of the object.
+class SelfImage {
+public:
+    // `argv0` is the last resort when neither /proc nor the auxiliary vector name the file.
+    explicit SelfImage(const char *argv0);
+    ~SelfImage();
+    SelfImage(const SelfImage &) = delete;
+    SelfImage &operator=(const SelfImage &) = delete;
 
-enum class Show { Window, FullScreen };
+    std::string_view Bytes() const { return {Data, Size}; }
+    // The path it was read from ("" when none could be opened).
+    const std::string &Path() const { return FilePath; }
 
-// Runs the stand-in. Arguments: "--extract PATH" only writes the movie to PATH; "--web FOLDER"
-// only writes the web gallery as FOLDER; anything else (a screen-saver daemon's own options too)
-// opens the gallery in the browser, asking for full screen with Show::FullScreen. The browser is started through xdg-open, or the program the
-// environment variable LUMIVUE_XDG_OPEN names (tests, unusual desktops).
-int Run(const char *programName, int argc, char **argv, Locator locate, Show show);
+private:
+    const char *Data = nullptr;
+    size_t Size = 0;
+    std::string FilePath;
+};
+
+struct Attachment {
+    std::string_view Bundle; // the entries, without the footer
+    std::string_view Movie;
+};
+
+// Finds bundle and movie in a host file's bytes; false when the trailers do not fit.
+bool Locate(std::string_view self, Layout layout, Attachment &found);
+
+struct BundleEntry {
+    std::string_view Name;
+    std::string_view Data;
+};
+
+// Splits the bundle into its entries; false when an entry runs past the end or has a name that
+// could leave the gallery folder (absolute, empty parts, "." or "..").
+bool ReadBundle(std::string_view bundle, std::vector<BundleEntry> &entries);
+
+// True for the entries that belong to the web gallery folder (not the host's own ones).
+bool IsGalleryFile(const BundleEntry &entry);
+
+uint32_t LittleEndian32(std::string_view bytes, size_t at);
+uint32_t BigEndian32(std::string_view bytes, size_t at);
 
 } // namespace attached

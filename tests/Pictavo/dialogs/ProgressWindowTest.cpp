@@ -56,6 +56,9 @@ protected:
         for (const QString &name : QDir(DataDir + "GalleryPlayer").entryList(QDir::Files))
             WriteTestFile(ProgramDir() + "GalleryPlayer/" + name, ReadTestFile(DataDir + "GalleryPlayer/" + name));
         qputenv("XDG_DATA_HOME", (TestDir() + "data").toUtf8());
+        // Installing a screen saver edits ~/.xscreensaver: the test's own.
+        savedHome = qgetenv("HOME");
+        qputenv("HOME", (TestDir() + "home").toUtf8());
         ApplyStartupValues(project);
         for (int i = 0; i < 3; ++i)
             AddPhoto(project, MakePicture(QString("photo%1.png").arg(i), 320, 240, QColor(60 * i, 90, 200)));
@@ -64,8 +67,10 @@ protected:
     void TearDown() override
     {
         qunsetenv("XDG_DATA_HOME");
+        qputenv("HOME", savedHome);
         DialogTest::TearDown();
     }
+    QByteArray savedHome;
 
     // Publishes with output kind `kind` to `output` and returns once the window has gone.
     void Publish(int kind, const QString &output, StageWatcher *watcher = nullptr)
@@ -316,16 +321,32 @@ TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)
     const QString installed = ScreenSaverFolder() + "/trip.scr";
     EXPECT_EQ(ScreenSaverFolder(), TestDir() + "data/screensavers");
     EXPECT_EQ(ReadTestFile(installed), ReadTestFile(output));
+    // Listed for XScreenSaver, which does not run here: the user is told.
+    EXPECT_TRUE(ReadTestFile(TestDir() + "home/.xscreensaver").contains(installed.toUtf8() + " -root"));
+    EXPECT_EQ(prompts.messages,
+              QStringList({LangText("msg_saver_not_running").arg(installed, TestDir() + "home/.xscreensaver")}));
     // No settings program on this desktop: the copy is shown where it was put.
     EXPECT_EQ(desktop.shown, QStringList({installed}));
-    EXPECT_TRUE(prompts.messages.isEmpty());
 
     desktop.shown.clear();
+    prompts.messages.clear();
     desktop.foundProgram = "/usr/bin/xscreensaver-settings";
     Publish(4, output);
     EXPECT_EQ(desktop.started, QStringList({"/usr/bin/xscreensaver-settings"}));
     EXPECT_TRUE(desktop.shown.isEmpty());
+    EXPECT_EQ(ReadTestFile(TestDir() + "home/.xscreensaver").count(installed.toUtf8()), 1) << "listed once";
 
+    // A list that cannot be written is reported; the screen saver is installed all the same.
+    prompts.messages.clear();
+    QFile::remove(TestDir() + "home/.xscreensaver");
+    QDir().mkpath(TestDir() + "home/.xscreensaver");
+    Publish(4, output);
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].startsWith(LangText("msg_saver_not_listed").arg(installed, "")))
+        << prompts.messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo(installed).isFile());
+
+    prompts.messages.clear();
     QFile::remove(ProgramDir() + "Saverhost.exe");
     Publish(4, TestDir() + "out/other.scr");
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf") + "\n\nFile Not Found " + ProgramDir() + "Saverhost.exe"}));

@@ -534,20 +534,18 @@ TEST_F(HeadlessPublishTest, WebGalleryFromTheCommandAndFromTheStandIns)
     EXPECT_EQ(ReadTestFile(out.filePath("from-exe/photos/0003.jpg")), ReadTestFile(folder + "/photos/0003.jpg"));
     EXPECT_EQ(ReadTestFile(out.filePath("from-exe/player/player.js")), ReadTestFile(ProgramDir + "/GalleryPlayer/player.js"));
     ASSERT_EQ(Publish("scr", out.filePath("sample.scr")), 0) << errors.toStdString();
-    QDir().mkpath(out.filePath("tmp"));
-    ASSERT_EQ(Run(out.filePath("sample.scr"), {}, {"LUMIVUE_XDG_OPEN=echo", "TMPDIR=" + out.filePath("tmp")}), 0)
-        << errors.toStdString();
+    ASSERT_EQ(Run(out.filePath("sample.scr"), {}, {"LUMIVUE_XDG_OPEN=echo"}), 0) << errors.toStdString();
     const QUrl opened(QString::fromUtf8(output.trimmed()));
     EXPECT_EQ(opened.fragment(), "fullscreen");
     ASSERT_TRUE(opened.isLocalFile()) << output.toStdString();
-    EXPECT_TRUE(opened.toLocalFile().startsWith(out.filePath("tmp/lumivue-gallery-")));
+    EXPECT_TRUE(opened.toLocalFile().startsWith(CacheFolder() + "/lumivue/galleries/gallery-"));
     QJsonObject fullScreen = data;
     QJsonObject templ = data["template"].toObject();
     templ["fullPlay"] = true;
     fullScreen["template"] = templ;
     EXPECT_EQ(GalleryData(QFileInfo(opened.toLocalFile()).path()), fullScreen);
     // Without a browser the user is told where the gallery is.
-    EXPECT_EQ(Run(out.filePath("sample.exe"), {}, {"LUMIVUE_XDG_OPEN=false", "TMPDIR=" + out.filePath("tmp")}), 1);
+    EXPECT_EQ(Run(out.filePath("sample.exe"), {}, {"LUMIVUE_XDG_OPEN=false"}), 1);
     EXPECT_TRUE(errors.contains("index.html")) << errors.toStdString();
 }
 

@@ -30,42 +30,52 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(OutputFilesTest, ProgramIsPlayerMovieAndTrailer)
+// The player (or host) is followed by the prepared gallery; the movie and its trailer keep the
+// bytes readers of the movie rely on.
+TEST_F(OutputFilesTest, ProgramIsPlayerGalleryMovieAndTrailer)
 {
     const QByteArray player = Patterned(400000, 1);
+    const QByteArray gallery = Patterned(3000, 5);
     const QByteArray movie = Patterned(1000000, 2);
     const QString output = dir.filePath("gallery.exe");
     Make("gallery.exe", "an older program");
-    MakeProgram(Make("movie.swf", movie), output, Make("Slideplay.exe", player));
+    MakeProgram(Make("movie.swf", movie), output, Make("Slideplay.exe", player), gallery);
     const QByteArray program = ReadTestFile(output);
-    ASSERT_EQ(program.size(), 1400008);
+    ASSERT_EQ(program.size(), 1403008);
     EXPECT_EQ(program.left(400000), player);
-    EXPECT_EQ(program.mid(400000, 1000000), movie);
+    EXPECT_EQ(program.mid(400000, 3000), gallery);
+    EXPECT_EQ(program.mid(403000, 1000000), movie);
     EXPECT_EQ(program.right(8), QByteArray::fromHex("563412FA40420F00"));
 }
 
 TEST_F(OutputFilesTest, ProgramNeedsPlayerAndMovie)
 {
     const QString output = dir.filePath("gallery.exe");
-    EXPECT_THROW(MakeProgram(dir.filePath("none.swf"), output, Make("Slideplay.exe", "p")), AppError);
-    EXPECT_THROW(MakeProgram(Make("movie.swf", "m"), output, dir.filePath("none.exe")), AppError);
+    EXPECT_THROW(MakeProgram(dir.filePath("none.swf"), output, Make("Slideplay.exe", "p"), "g"), AppError);
+    EXPECT_THROW(MakeProgram(Make("movie.swf", "m"), output, dir.filePath("none.exe"), "g"), AppError);
     EXPECT_FALSE(QFileInfo::exists(output));
 }
 
-TEST_F(OutputFilesTest, ScreenSaverIsHostMovieBlockAndHostLength)
+TEST_F(OutputFilesTest, ScreenSaverIsHostGalleryMovieBlockAndItsOffset)
 {
     const QByteArray host = Patterned(300000, 3);
+    const QByteArray gallery = Patterned(1000, 6);
     const QByteArray movie = Patterned(5000, 4);
     const QString output = dir.filePath("trip.scr");
-    ASSERT_TRUE(MakeScreenSaver(Make("movie.swf", movie), output, Make("Saverhost.exe", host)));
+    ASSERT_TRUE(MakeScreenSaver(Make("movie.swf", movie), output, Make("Saverhost.exe", host), gallery));
     const QByteArray saver = ReadTestFile(output);
-    ASSERT_EQ(saver.size(), 300000 + 4 + 5000 + 4);
+    ASSERT_EQ(saver.size(), 300000 + 1000 + 4 + 5000 + 4);
     EXPECT_EQ(saver.left(300000), host);
-    EXPECT_EQ(saver.mid(300000, 4), QByteArray::fromHex("00001388"));
-    EXPECT_EQ(saver.mid(300004, 5000), movie);
-    EXPECT_EQ(saver.right(4), QByteArray::fromHex("E0930400"));
+    EXPECT_EQ(saver.mid(300000, 1000), gallery);
+    EXPECT_EQ(saver.mid(301000, 4), QByteArray::fromHex("00001388"));
+    EXPECT_EQ(saver.mid(301004, 5000), movie);
+    EXPECT_EQ(saver.right(4), QByteArray::fromHex("C8970400")); // 301000
 
-    EXPECT_FALSE(MakeScreenSaver(dir.filePath("movie.swf"), dir.filePath("other.scr"), dir.filePath("none.exe")));
+    // Without a gallery the file is the host, the movie block and the host's length.
+    ASSERT_TRUE(MakeScreenSaver(dir.filePath("movie.swf"), output, dir.filePath("Saverhost.exe"), {}));
+    EXPECT_EQ(ReadTestFile(output).right(4), QByteArray::fromHex("E0930400"));
+
+    EXPECT_FALSE(MakeScreenSaver(dir.filePath("movie.swf"), dir.filePath("other.scr"), dir.filePath("none.exe"), gallery));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("other.scr")));
 }
 
