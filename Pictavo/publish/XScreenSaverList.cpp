@@ -101,6 +101,7 @@ void AddToXScreenSaverList(const QString &listPath, const QString &name, const Q
     const QByteArray changed = WithScreenSaverEntry(text, name, saver);
     if (changed == text)
         return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(changed) != changed.size() || !file.commit())
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(listPath, file.errorString()));

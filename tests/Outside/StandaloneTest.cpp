@@ -334,7 +334,9 @@ TEST_F(StandaloneTest, ScreenSaverShowsThePhotosOneAfterAnotherInTheWindowItIsGi
     // Each photo 1.5 seconds, the first half second of them fading in.
     QProcess saver;
     QProcessEnvironment variables;
-    for (const QString &variable : Environment() + QStringList{"DISPLAY=" + server.Name})
+    // The caller's display may need its authority file.
+    for (const QString &variable :
+         Environment() + QStringList{"DISPLAY=" + server.Name, "XAUTHORITY=" + qEnvironmentVariable("XAUTHORITY")})
         variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
     saver.setProcessEnvironment(variables);
     saver.start(Saver(), {"-window-id", QString("0x%1").arg(window, 0, 16), "-delay", "1.5"});
@@ -342,7 +344,7 @@ TEST_F(StandaloneTest, ScreenSaverShowsThePhotosOneAfterAnotherInTheWindowItIsGi
 
     // Shots until the window shows the first photo and then the second (on a busy machine the
     // times drift, so it looks rather than waits a fixed time). A shot shows the photo nearest
-    // to it in colour, when that is near enough not to be the black start or a fade.
+    // to it in colour, when that is near enough not to be the black start.
     const QRectF sky(0.3, 0.15, 0.4, 0.3);
     const QJsonArray photos = GalleryData(WebGallery())["photos"].toArray();
     QList<QColor> photoColours;
@@ -358,20 +360,23 @@ TEST_F(StandaloneTest, ScreenSaverShowsThePhotosOneAfterAnotherInTheWindowItIsGi
             }
         return best < 30 ? nearest : -1;
     };
-    QImage shots[2];
+    // A photo counts once it stands still (a fade changes every frame).
+    QImage shots[2], previous;
     QList<int> seen;
     QElapsedTimer clock;
     clock.start();
     while (seen.size() < 2 && clock.elapsed() < 30000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const QImage shot = Grab(display, window, width, height);
-        const int photo = shownPhoto(shot);
+        const int photo = shot == previous ? shownPhoto(shot) : -1;
+        previous = shot;
         if (photo >= 0 && (seen.isEmpty() || seen.last() != photo)) {
             shots[seen.size()] = shot;
             seen << photo;
         }
     }
-    ASSERT_EQ(seen, QList<int>({0, 1})) << "the first photo, then the second";
+    ASSERT_EQ(seen, QList<int>({0, 1})) << "the first photo, then the second: "
+                                        << saver.readAllStandardError().toStdString();
     // Fitted: as high as the space above the caption, its shape kept.
     const QRect area = PhotoArea(shots[0]);
     EXPECT_NEAR(double(area.width()) / area.height(), 4.0 / 3.0, 0.02);

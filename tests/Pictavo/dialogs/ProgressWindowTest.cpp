@@ -322,16 +322,25 @@ TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)
     EXPECT_EQ(ScreenSaverFolder(), TestDir() + "data/screensavers");
     EXPECT_EQ(ReadTestFile(installed), ReadTestFile(output));
     // Listed for XScreenSaver, which does not run here: the user is told.
-    EXPECT_TRUE(ReadTestFile(TestDir() + "home/.xscreensaver").contains(installed.toUtf8() + " -root"));
+    // (quoted when the path has a blank)
+    const QByteArray list = ReadTestFile(TestDir() + "home/.xscreensaver");
+    EXPECT_TRUE(list.contains(installed.toUtf8()) && list.contains(" -root \\n")) << list.toStdString();
     EXPECT_EQ(prompts.messages,
               QStringList({LangText("msg_saver_not_running").arg(installed, TestDir() + "home/.xscreensaver")}));
     // No settings program on this desktop: the copy is shown where it was put.
     EXPECT_EQ(desktop.shown, QStringList({installed}));
 
+    // Where XScreenSaver answers, nothing needs saying; its settings are opened.
     desktop.shown.clear();
     prompts.messages.clear();
     desktop.foundProgram = "/usr/bin/xscreensaver-settings";
+    WriteTestFile(TestDir() + "bin/xscreensaver-command", "#!/bin/sh\necho 'XScreenSaver 6.06'\n");
+    QFile::setPermissions(TestDir() + "bin/xscreensaver-command", QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", (TestDir() + "bin:").toUtf8() + path);
     Publish(4, output);
+    qputenv("PATH", path);
+    EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_EQ(desktop.started, QStringList({"/usr/bin/xscreensaver-settings"}));
     EXPECT_TRUE(desktop.shown.isEmpty());
     EXPECT_EQ(ReadTestFile(TestDir() + "home/.xscreensaver").count(installed.toUtf8()), 1) << "listed once";
