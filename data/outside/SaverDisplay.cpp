@@ -73,7 +73,14 @@ public:
         : X(display), Settings(options), Slides(slides)
     {
     }
-    ~Slideshow() { Release(); }
+    ~Slideshow()
+    {
+        Release();
+        if (Gc)
+            XFreeGC(X, Gc);
+        if (OwnsTarget)
+            XDestroyWindow(X, Target);
+    }
 
     // Prepares the window; false with a message when there is none to draw into.
     bool Open();
@@ -97,6 +104,7 @@ private:
     const Options &Settings;
     const std::vector<Slide> &Slides;
     Window Target = 0;
+    bool OwnsTarget = false; // made here, not given
     Visual *TargetVisual = nullptr;
     int Depth = 0;
     Colormap Colors = 0;
@@ -152,6 +160,7 @@ void Slideshow::MakeOwnWindow()
     const int width = full ? DisplayWidth(X, screen) : 960, height = full ? DisplayHeight(X, screen) : 640;
     Target = XCreateWindow(X, RootWindow(X, screen), 0, 0, unsigned(width), unsigned(height), 0, CopyFromParent,
                            InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+    OwnsTarget = true;
     XStoreName(X, Target, "Lumivue screen saver");
     DeleteWindow = XInternAtom(X, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(X, Target, &DeleteWindow, 1);

@@ -82,9 +82,14 @@ protected:
     static QStringList UserEnvironment(const QString &user)
     {
         QDir().mkpath(user + "/runtime");
-        return {"PATH=" + qEnvironmentVariable("PATH"), "HOME=" + user, "XDG_RUNTIME_DIR=" + user + "/runtime",
-                "XDG_CACHE_HOME=" + user + "/cache", "XDG_DATA_HOME=" + user + "/data", "QT_QPA_PLATFORM=offscreen",
-                "LANG=C.UTF-8"};
+        QStringList environment{"PATH=" + qEnvironmentVariable("PATH"), "HOME=" + user,
+                                "XDG_RUNTIME_DIR=" + user + "/runtime", "XDG_CACHE_HOME=" + user + "/cache",
+                                "XDG_DATA_HOME=" + user + "/data", "QT_QPA_PLATFORM=offscreen", "LANG=C.UTF-8"};
+        // A sanitizer build's programs keep the suite's options (leak suppressions).
+        for (const char *name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (qEnvironmentVariableIsSet(name))
+                environment << QString(name) + "=" + qEnvironmentVariable(name);
+        return environment;
     }
     static QString Program() { return Published->filePath("Holiday.exe"); }
     static QString Saver() { return Published->filePath("Holiday.scr"); }
