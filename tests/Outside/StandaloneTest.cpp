@@ -19,6 +19,7 @@
 #include <X11/Xutil.h>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -406,12 +407,86 @@ TEST_F(StandaloneTest, ScreenSaverShowsThePhotosOneAfterAnotherInTheWindowItIsGi
     EXPECT_EQ(saver.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
 
-    // And when its window goes away.
-    saver.start(Saver(), {"-window-id", QString::number(window), "-delay", "1.5"});
+    // As XScreenSaver runs it: "-root" with the window to draw into named in the environment. It
+    // ends when that window goes away.
+    variables.insert("XSCREENSAVER_WINDOW", QString("0x%1").arg(window, 0, 16));
+    saver.setProcessEnvironment(variables);
+    saver.start(Saver(), {"-root", "-delay", "1.5"});
     ASSERT_TRUE(saver.waitForStarted());
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    previous = QImage();
+    int shown = -1;
+    clock.restart();
+    while (shown != 0 && clock.elapsed() < 30000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const QImage shot = Grab(display, window, width, height);
+        shown = shot == previous ? shownPhoto(shot) : -1;
+        previous = shot;
+    }
+    EXPECT_EQ(shown, 0) << "the first photo in XScreenSaver's window";
     XDestroyWindow(display, window);
     XSync(display, False);
+    EXPECT_TRUE(saver.waitForFinished(3000));
+    EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
+    XCloseDisplay(display);
+}
+
+// The window named `name` among the root window's children, or 0.
+Window FindWindow(Display *display, const char *name)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char *title = nullptr;
+            if (XFetchName(display, children[i], &title) && title) {
+                found = std::strcmp(title, name) == 0 ? children[i] : 0;
+                XFree(title);
+            }
+        }
+        XFree(children);
+    }
+    return found;
+}
+
+TEST_F(StandaloneTest, FullScreenSaverEndsAtTheFirstKey)
+{
+    XServer server;
+    if (server.Name.isEmpty())
+        GTEST_SKIP() << "no Xvfb to run the screen saver on";
+    Display *display = XOpenDisplay(server.Name.toUtf8().constData());
+    ASSERT_NE(display, nullptr);
+    QProcess saver;
+    QProcessEnvironment variables;
+    for (const QString &variable :
+         Environment() + QStringList{"DISPLAY=" + server.Name, "XAUTHORITY=" + qEnvironmentVariable("XAUTHORITY")})
+        variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    saver.setProcessEnvironment(variables);
+    saver.start(Saver(), {"/s"});
+    ASSERT_TRUE(saver.waitForStarted());
+    Window window = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (!window && clock.elapsed() < 10000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        window = FindWindow(display, "Lumivue screen saver");
+    }
+    ASSERT_NE(window, 0u) << saver.readAllStandardError().toStdString();
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+    EXPECT_EQ(attributes.width, DisplayWidth(display, DefaultScreen(display)));
+    EXPECT_EQ(attributes.height, DisplayHeight(display, DefaultScreen(display)));
+    EXPECT_FALSE(saver.waitForFinished(1000)) << "it runs until something happens";
+
+    XEvent key{};
+    key.xkey.type = KeyPress;
+    key.xkey.display = display;
+    key.xkey.window = window;
+    key.xkey.root = DefaultRootWindow(display);
+    key.xkey.keycode = XKeysymToKeycode(display, 'a');
+    key.xkey.same_screen = True;
+    XSendEvent(display, window, True, KeyPressMask, &key);
+    XFlush(display);
     EXPECT_TRUE(saver.waitForFinished(3000));
     EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
     XCloseDisplay(display);
