@@ -324,13 +324,41 @@ QImage Grab(Display *display, Window window, int width, int height)
     return image;
 }
 
-TEST_F(StandaloneTest, ScreenSaverShowsThePhotosOneAfterAnotherInTheWindowItIsGiven)
-{
+// The screen saver on an X server of the test's own.
+class ScreenSaverTest : public StandaloneTest {
+protected:
+    void SetUp() override
+    {
+        if (server.Name.isEmpty())
+            GTEST_SKIP() << "no Xvfb to run the screen saver on";
+        display = XOpenDisplay(server.Name.toUtf8().constData());
+        ASSERT_NE(display, nullptr);
+    }
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    // Starts the screen saver on the server; `more` adds variables, each NAME=value.
+    void Start(const QStringList &arguments, const QStringList &more = {})
+    {
+        QProcessEnvironment variables;
+        // The caller's display may need its authority file.
+        for (const QString &variable : Environment() + more +
+                                           QStringList{"DISPLAY=" + server.Name,
+                                                       "XAUTHORITY=" + qEnvironmentVariable("XAUTHORITY")})
+            variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        saver.setProcessEnvironment(variables);
+        saver.start(Saver(), arguments);
+        ASSERT_TRUE(saver.waitForStarted());
+    }
     XServer server;
-    if (server.Name.isEmpty())
-        GTEST_SKIP() << "no Xvfb to run the screen saver on";
-    Display *display = XOpenDisplay(server.Name.toUtf8().constData());
-    ASSERT_NE(display, nullptr);
+    Display *display = nullptr;
+    QProcess saver;
+};
+
+TEST_F(ScreenSaverTest, ShowsThePhotosOneAfterAnotherInTheWindowItIsGiven)
+{
     const int width = 640, height = 400;
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
     XStoreName(display, window, "Screen saver preview");
@@ -338,15 +366,7 @@ TEST_F(StandaloneTest, ScreenSaverShowsThePhotosOneAfterAnotherInTheWindowItIsGi
     XSync(display, False);
 
     // Each photo 1.5 seconds, the first half second of them fading in.
-    QProcess saver;
-    QProcessEnvironment variables;
-    // The caller's display may need its authority file.
-    for (const QString &variable :
-         Environment() + QStringList{"DISPLAY=" + server.Name, "XAUTHORITY=" + qEnvironmentVariable("XAUTHORITY")})
-        variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
-    saver.setProcessEnvironment(variables);
-    saver.start(Saver(), {"-window-id", QString("0x%1").arg(window, 0, 16), "-delay", "1.5"});
-    ASSERT_TRUE(saver.waitForStarted());
+    Start({"-window-id", QString("0x%1").arg(window, 0, 16), "-delay", "1.5"});
 
     // Shots until the window shows the first photo and then the second (on a busy machine the
     // times drift, so it looks rather than waits a fixed time). A shot shows the photo nearest
@@ -409,10 +429,7 @@ TEST_F(StandaloneTest, ScreenSaverShowsThePhotosOneAfterAnotherInTheWindowItIsGi
 
     // As XScreenSaver runs it: "-root" with the window to draw into named in the environment. It
     // ends when that window goes away.
-    variables.insert("XSCREENSAVER_WINDOW", QString("0x%1").arg(window, 0, 16));
-    saver.setProcessEnvironment(variables);
-    saver.start(Saver(), {"-root", "-delay", "1.5"});
-    ASSERT_TRUE(saver.waitForStarted());
+    Start({"-root", "-delay", "1.5"}, {QString("XSCREENSAVER_WINDOW=0x%1").arg(window, 0, 16)});
     previous = QImage();
     int shown = -1;
     clock.restart();
@@ -427,7 +444,6 @@ TEST_F(StandaloneTest, ScreenSaverShowsThePhotosOneAfterAnotherInTheWindowItIsGi
     XSync(display, False);
     EXPECT_TRUE(saver.waitForFinished(3000));
     EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
-    XCloseDisplay(display);
 }
 
 // The window named `name` among the root window's children, or 0.
@@ -449,21 +465,9 @@ Window FindWindow(Display *display, const char *name)
     return found;
 }
 
-TEST_F(StandaloneTest, FullScreenSaverEndsAtTheFirstKey)
+TEST_F(ScreenSaverTest, FullScreenEndsAtTheFirstKey)
 {
-    XServer server;
-    if (server.Name.isEmpty())
-        GTEST_SKIP() << "no Xvfb to run the screen saver on";
-    Display *display = XOpenDisplay(server.Name.toUtf8().constData());
-    ASSERT_NE(display, nullptr);
-    QProcess saver;
-    QProcessEnvironment variables;
-    for (const QString &variable :
-         Environment() + QStringList{"DISPLAY=" + server.Name, "XAUTHORITY=" + qEnvironmentVariable("XAUTHORITY")})
-        variables.insert(variable.section('=', 0, 0), variable.section('=', 1));
-    saver.setProcessEnvironment(variables);
-    saver.start(Saver(), {"/s"});
-    ASSERT_TRUE(saver.waitForStarted());
+    Start({"/s"});
     Window window = 0;
     QElapsedTimer clock;
     clock.start();
@@ -489,7 +493,6 @@ TEST_F(StandaloneTest, FullScreenSaverEndsAtTheFirstKey)
     XFlush(display);
     EXPECT_TRUE(saver.waitForFinished(3000));
     EXPECT_EQ(saver.exitCode(), 0) << saver.readAllStandardError().toStdString();
-    XCloseDisplay(display);
 }
 
 } // namespace
