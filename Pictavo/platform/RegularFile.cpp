@@ -2,17 +2,22 @@
 
 #include "FileNameBytes.h"
 
+#include <QRandomGenerator>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 QString SystemErrorText(int error)
 {
@@ -194,6 +199,86 @@ bool OpenNewFile(QFile &file, QString *why)
 bool RenamePath(const QString &from, const QString &to)
 {
     return std::rename(EncodedFileName(from).constData(), EncodedFileName(to).constData()) == 0;
+}
+
+bool ExchangePaths(const QString &first, const QString &second)
+{
+    return ::renameat2(AT_FDCWD, EncodedFileName(first).constData(), AT_FDCWD, EncodedFileName(second).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
+bool MakeUniqueFolder(const QString &prefix, QString &made)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const QByteArray start = EncodedFileName(prefix);
+    // mkdtemp would make the folder private whatever the umask; mkdir gives it the usual mode.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = start;
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        if (::mkdir(name.constData(), 0777) == 0) {
+            made = DecodedFileName(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+QString AbsolutePath(const QString &path)
+{
+    QByteArray bytes = EncodedFileName(path);
+    if (!bytes.startsWith('/')) {
+        char *here = ::getcwd(nullptr, 0);
+        bytes = QByteArray(here ? here : "/") + '/' + bytes;
+        std::free(here);
+    }
+    QList<QByteArray> parts;
+    for (const QByteArray &part : bytes.split('/')) {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.isEmpty())
+                parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return DecodedFileName('/' + parts.join('/'));
+}
+
+namespace {
+
+bool ListTreeBytes(const QByteArray &folder, const QByteArray &relative, QStringList &entries)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    std::vector<std::pair<QByteArray, bool>> found;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const QByteArray name(entry->d_name);
+        struct stat info {};
+        const bool isFolder = ::lstat((folder + '/' + name).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        found.emplace_back(name, isFolder);
+    }
+    ::closedir(dir);
+    for (const auto &[name, isFolder] : found) {
+        const QByteArray path = relative.isEmpty() ? name : relative + '/' + name;
+        entries << DecodedFileName(path);
+        if (isFolder && !ListTreeBytes(folder + '/' + name, path, entries))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ListTree(const QString &folder, QStringList &entries)
+{
+    return ListTreeBytes(EncodedFileName(folder), {}, entries);
 }
 
 bool OpenRegularFile(QFile &file, QString *why)

@@ -65,6 +65,22 @@ bool OpenRegularFile(QFile &file, QString *why = nullptr);
 // Renames a file or folder in one step with rename(2), replacing an existing target of the same
 // kind; false with errno telling why.
 bool RenamePath(const QString &from, const QString &to);
+// Swaps what two paths name in one step (renameat2 with RENAME_EXCHANGE), so neither name is ever
+// missing; false with errno telling why (EINVAL or ENOSYS where the file system cannot swap).
+bool ExchangePaths(const QString &first, const QString &second);
+
+// Makes a new folder named `prefix` followed by six random letters and digits, with the mode an
+// ordinary new folder gets (0777 less the umask); its path goes to `made`. False with errno.
+bool MakeUniqueFolder(const QString &prefix, QString &made);
+
+// The absolute form of `path` without "." and ".." parts and doubled slashes, by its bytes: a
+// relative name that is not UTF-8 keeps them (the current folder's bytes go before it).
+QString AbsolutePath(const QString &path);
+
+// Every entry below `folder`, folders before what they hold, as paths relative to it ("player",
+// "player/gallery.js"); links are listed, not followed. False with errno when a folder of the
+// tree cannot be read.
+bool ListTree(const QString &folder, QStringList &entries);
 
 // Reads what is left of the open `file`, at most `limit` + 1 bytes: a result longer than `limit`
 // tells a file too large. The buffer grows with what the file holds, also when it grows meanwhile.

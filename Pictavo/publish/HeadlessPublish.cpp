@@ -191,7 +191,8 @@ int RunHeadlessPublish(const QStringList &arguments)
         project.Seting()->SetHeight(request.Size->height());
     }
     project.SetOutputKind(static_cast<uint8_t>(request.Kind));
-    project.SetOutputPath(QFileInfo(request.Output).absoluteFilePath());
+    // Made absolute by its bytes: a relative name that is not UTF-8 keeps them.
+    project.SetOutputPath(AbsolutePath(request.Output));
     project.SetCancelRequested(false);
     if (const QString problem = OutputProblem(project, request.Kind, project.OutputPath()); !problem.isEmpty()) {
         std::fprintf(stderr, "Pictavo: cannot publish to %s\n", problem.toLocal8Bit().constData());

@@ -3,10 +3,13 @@
 #include "platform/FileLocations.h"
 #include "platform/RegularFile.h"
 #include "project/UDataDef.h"
+#include "publish/GalleryFolder.h"
 #include "publish/UOutputFiles.h"
 #include "publish/WebGalleryOutput.h"
 
 #include <QFile>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -15,6 +18,44 @@ namespace {
 // The program folder's files that every publish reads.
 const char *const ProgramInputs[] = {"Res/BaseFlash.swf", "libavcodec-52.dll", "libavformat-52.dll", "Slideplay.exe",
                                      "Saverhost.exe"};
+
+// The path with every link in it followed, as far as it exists; the rest as it is written.
+QString ResolvedPath(const QString &path)
+{
+    QString existing = AbsolutePath(path), rest;
+    while (true) {
+        if (char *resolved = ::realpath(EncodedFileName(existing).constData(), nullptr)) {
+            QString real = DecodedFileName(QByteArray(resolved));
+            std::free(resolved);
+            return real == QLatin1String("/") && !rest.isEmpty() ? rest : real + rest;
+        }
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || existing == QLatin1String("/"))
+            return AbsolutePath(path);
+        rest = existing.mid(slash) + rest;
+        existing = slash > 0 ? existing.left(slash) : QStringLiteral("/");
+    }
+}
+
+bool IsWithin(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder == QLatin1String("/") ? folder : folder + QLatin1Char('/'));
+}
+
+// A web gallery is a folder: it may not lie in the program folder, whose files every publish and
+// the gallery player need, nor hold a file the publish reads, which replacing it would delete.
+QString WebGalleryOutputProblem(const TProjItem &project, const QString &output)
+{
+    const QString path = AbsolutePath(output);
+    const QString real = ResolvedPath(path);
+    const QString programFolder = ResolvedPath(ProgramFolder());
+    if (IsWithin(real, programFolder))
+        return QStringLiteral("%1 lies in the program folder %2, whose files the program needs").arg(path, programFolder);
+    for (const QString &input : PublishInputs(project))
+        if (IsWithin(ResolvedPath(input), real))
+            return QStringLiteral("%1 holds %2, one of the files the publish reads").arg(path, input);
+    return WebGalleryReplaceProblem(path);
+}
 
 } // namespace
 
@@ -45,6 +86,8 @@ QStringList PublishedFiles(int kind, const QString &output)
 
 QString OutputProblem(const TProjItem &project, int kind, const QString &output)
 {
+    if (kind == WebGalleryKind)
+        return WebGalleryOutputProblem(project, output);
     const QStringList targets = PublishedFiles(kind, output);
     for (const QString &target : targets) {
         struct stat info {};

@@ -17,5 +17,7 @@ QStringList PublishedFiles(int kind, const QString &output);
 
 // Why a publish of `kind` may not write `output`; empty when it may. Refused are one of the
 // publish's inputs under any name (links included), and a path that exists as anything but a
-// regular file: a folder, device, FIFO or socket, also behind a symbolic link.
+// regular file: a folder, device, FIFO or socket, also behind a symbolic link. A web gallery, a
+// folder, is refused in the program folder, where it holds one of the inputs, and where
+// something else than an earlier gallery lies (WebGalleryReplaceProblem).
 QString OutputProblem(const TProjItem &project, int kind, const QString &output);

@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
+#include "publish/GalleryFolder.h"
 #include "publish/OutputCheck.h"
 #include "publish/WebGallery.h"
 #include "publish/WebGalleryOutput.h"
@@ -242,14 +243,14 @@ void TFrmPublish::Confirm()
     IncludeBackslash(path);
     path += EdtName->text();
     const bool folder = Kind == WebGalleryKind;
-    if (folder && !MayHoldWebGallery(path)) {
-        // A web gallery replaces only an earlier one: whatever else is there stays.
-        Prompts().Message(this, LangText(QStringLiteral("msg_web_not_gallery")), ProductTitle(), PromptButtons::Ok,
-                          PromptIcon::Information);
+    if (const QString problem = WebGalleryReplaceProblem(path); folder && !problem.isEmpty()) {
+        // A web gallery replaces only an earlier one that holds nothing else: whatever else is there stays.
+        Prompts().Message(this, LangText(QStringLiteral("msg_web_not_gallery")) + QLatin1Char('\n') + problem,
+                          ProductTitle(), PromptButtons::Ok, PromptIcon::Information);
         EdtName->setFocus();
         return;
     }
-    if (const QString problem = OutputProblem(Project, Kind, path); !folder && !problem.isEmpty()) {
+    if (const QString problem = OutputProblem(Project, Kind, path); !problem.isEmpty()) {
         Prompts().Message(this, LangText(QStringLiteral("msg_output_unusable")) + QLatin1Char('\n') + problem,
                           ProductTitle(), PromptButtons::Ok, PromptIcon::Information);
         EdtName->setFocus();

@@ -150,8 +150,15 @@ void TPublishFlash::PrepareImages()
         // An image of another run (another work folder) is never taken: that run may change it.
         const bool ours = QFileInfo(photo.OutFile()).absolutePath() + QLatin1Char('/') == folder;
         if (changed || !ours || !QFileInfo::exists(photo.OutFile())) {
-            jobOf[i] = static_cast<int>(jobs.size());
             const QString source = photo.ISEdit() ? photo.EditFile() : photo.SrcFile();
+            // A photo that cannot be read at all cannot be packed either: one warning says so.
+            QFile file(source);
+            if (QString why; !OpenRegularFile(file, &why)) {
+                ProgressWindow.PublishWarning(QStringLiteral("The photo %1 cannot be read (%2); it is left out.").arg(source, why));
+                LeftOut.push_back(i);
+                continue;
+            }
+            jobOf[i] = static_cast<int>(jobs.size());
             const QString encoding = QStringLiteral(".encoding-%1-%2.jpeg").arg(QCoreApplication::applicationPid()).arg(i);
             jobs.push_back({source, folder + encoding, box, quality});
         }
@@ -197,6 +204,8 @@ void TPublishFlash::PrepareImages()
         }
         SendProgress(i + 1, count);
     }
+    // In list order, as the movie's document drops them from the end.
+    std::sort(LeftOut.begin(), LeftOut.end());
     for (int i = 0; i < count; ++i) {
         if (jobOf[i] >= 0)
             images.Items(i)->SetOutFile(outFiles[i]);

@@ -64,23 +64,20 @@ QString RealTarget(const QString &target)
 
 } // namespace
 
-TPartialFile::TPartialFile(const QString &targetPath) : TargetPath(targetPath), RealTarget(::RealTarget(targetPath))
+TPartialFile::TPartialFile(const QString &targetPath, bool executable)
+    : TargetPath(targetPath), RealTarget(::RealTarget(targetPath)), Work(RealTarget)
 {
-    const QString folder = RealTarget.left(RealTarget.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!MakeFolders(folder))
-        throw AppError(QStringLiteral("Cannot create the folder %1: %2").arg(folder, SystemErrorText(errno)));
-    // The temporary name starts like the target's, but short enough for any target's name.
-    QByteArray name = EncodedFileName(folder + QLatin1Char('.') + RealTarget.mid(folder.size()).left(40) +
-                                      QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    // Opened with the mode an ordinary new file gets, so the umask decides as for any other file.
+    Work.Record(QStringLiteral("data"));
+    PartialPath = Work.Path() + QStringLiteral("/data");
+    const int fd = ::open(EncodedFileName(PartialPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                          executable ? 0777 : 0666);
     if (fd < 0)
         throw AppError(QStringLiteral("Cannot create %1: %2").arg(targetPath, SystemErrorText(errno)));
-    PartialPath = DecodedFileName(name);
     Partial = std::make_unique<QFile>();
     Partial->setObjectName(targetPath);
     if (!Partial->open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        RemoveFile(PartialPath);
         throw AppError(QStringLiteral("Cannot create %1: %2").arg(targetPath, Partial->errorString()));
     }
 }
@@ -88,8 +85,6 @@ TPartialFile::TPartialFile(const QString &targetPath) : TargetPath(targetPath), 
 TPartialFile::~TPartialFile()
 {
     Partial->close();
-    if (!Replaced)
-        RemoveFile(PartialPath);
 }
 
 void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelCheck &cancelled)
@@ -115,13 +110,13 @@ void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelC
                 RemoveFile(step->File->RealTarget);
             else
                 RenamePath(step->Backup, step->File->RealTarget);
-            step->File->Replaced = false;
         }
     };
     for (TPartialFile *file : files) {
         Step step{file, {}};
         if (files.size() > 1 && PathExists(file->RealTarget)) {
-            step.Backup = file->PartialPath + QStringLiteral(".old");
+            file->Work.Record(QStringLiteral("old"));
+            step.Backup = file->Work.Path() + QStringLiteral("/old");
             if (::link(EncodedFileName(file->RealTarget).constData(), EncodedFileName(step.Backup).constData()) != 0)
                 step.Backup.clear(); // a file system without hard links: the target is not put back
         }
@@ -133,7 +128,6 @@ void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelC
             undo();
             throw AppError(QStringLiteral("Cannot write %1: %2").arg(file->TargetPath, why));
         }
-        file->Replaced = true;
         done.push_back(step);
     }
     for (const Step &step : done)
@@ -141,15 +135,23 @@ void ReplaceTogether(std::initializer_list<TPartialFile *> files, const TCancelC
             RemoveFile(step.Backup);
 }
 
+namespace {
+
+bool IsExecutable(const QString &path)
+{
+    struct stat info {};
+    return StatFile(path, info) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+} // namespace
+
 TWriteFile::TWriteFile(const QString &sourcePath, const QString &targetPath)
-    : SourcePath(sourcePath), TargetPath(targetPath), Target(targetPath)
+    : SourcePath(sourcePath), TargetPath(targetPath), Target(targetPath, IsExecutable(sourcePath))
 {
     QFile source(sourcePath);
     OpenForReading(source);
     ReserveBlock(source.size());
     CopyBytes(source, Out(), source.size());
-    // Keep the source's execute bits (player programs), and make the copy writable.
-    Out().setPermissions(source.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TWriteFile::~TWriteFile() = default;

@@ -2,9 +2,12 @@
 // Builds a file from a copy of a base file followed by appended blocks, reporting where each block
 // landed. Nothing is compressed or transformed on the way.
 //
-// Every file is assembled under a temporary name beside the target and takes the target's name
-// only when committed, so a publish that fails or is cancelled never leaves a half-written file
-// and never changes an existing one.
+// Every file is assembled in a partial folder beside the target (PartialFolder.h) and takes the
+// target's name only when committed, so a publish that fails or is cancelled never leaves a
+// half-written file and never changes an existing one, and what a killed one left is cleared by
+// the next publish to the same target.
+
+#include "publish/PartialFolder.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -17,13 +20,14 @@
 // Asked just before files replace their targets: true stops the replacement with "Cancel".
 using TCancelCheck = std::function<bool()>;
 
-// A new file written under a temporary name in the folder of the file it is to replace, and
-// removed unless it replaced it. A target that is a symbolic link to a regular file is replaced
-// where the link points, so the link stays; a target that exists as anything else (a folder,
-// device, FIFO, socket, or a link to one or to nothing) is refused.
+// A new file written in a partial folder beside the file it is to replace, and removed unless it
+// replaced it. It gets the mode of an ordinary new file, 0666 less the umask, or 0777 less the
+// umask when `executable`. A target that is a symbolic link to a regular file is replaced where
+// the link points, so the link stays; a target that exists as anything else (a folder, device,
+// FIFO, socket, or a link to one or to nothing) is refused.
 class TPartialFile {
 public:
-    explicit TPartialFile(const QString &targetPath);
+    explicit TPartialFile(const QString &targetPath, bool executable = false);
     ~TPartialFile();
     TPartialFile(const TPartialFile &) = delete;
     TPartialFile &operator=(const TPartialFile &) = delete;
@@ -34,9 +38,9 @@ public:
 private:
     friend void ReplaceTogether(std::initializer_list<TPartialFile *>, const TCancelCheck &);
     QString RealTarget;
-    QString PartialPath; // the temporary name
+    TPartialFolder Work;
+    QString PartialPath; // the file in Work
     std::unique_ptr<QFile> Partial;
-    bool Replaced = false;
 };
 
 // Closes the files and gives each its target's name, all or none: a failure on the way puts back
@@ -54,7 +58,8 @@ struct TBlockPlace {
 class TWriteFile {
 public:
     // Makes the target's folder when absent; raises "File Not Found %s" for a missing source;
-    // starts the target as a copy of the source, writable whatever the source's permissions.
+    // starts the target as a copy of the source. The target is a new file whatever the source's
+    // permissions, executable when the source is (player programs).
     TWriteFile(const QString &sourcePath, const QString &targetPath);
     // Without a `Commit`, the partial file is removed.
     ~TWriteFile();

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/RegularFile.h"
+#include "publish/GalleryFolder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -174,17 +174,6 @@ QString Numbered(int index)
 
 // ---- the folder --------------------------------------------------------------------------------
 
-// The gallery's own files are opened by their bytes, since the folder's name need not be UTF-8.
-void WriteFile(const QString &path, QByteArrayView data)
-{
-    QFile file(path);
-    QString why;
-    if (!OpenNewFile(file, &why))
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, why));
-    if (file.write(data.data(), data.size()) != data.size() || !file.flush())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-}
-
 // The photo fitted into the thumbnail box as a JPEG; the photo itself when it fits already or
 // cannot be decoded (the browser may still show what Qt cannot read).
 QByteArray Thumbnail(QByteArrayView photo)
@@ -211,7 +200,7 @@ QByteArray Thumbnail(QByteArrayView photo)
 
 // Writes every photo and its thumbnail below `folder`, on a few threads. Reports progress and
 // polls for cancellation on the calling thread.
-void WritePhotos(const QString &folder, const std::vector<TWebGalleryFile> &photos, const TWebGalleryOptions &options)
+void WritePhotos(TGalleryWriter &writer, const std::vector<TWebGalleryFile> &photos, const TWebGalleryOptions &options)
 {
     const int count = int(photos.size());
     const int threads = std::clamp(QThread::idealThreadCount(), 1, std::max(count, 1));
@@ -227,9 +216,9 @@ void WritePhotos(const QString &folder, const std::vector<TWebGalleryFile> &phot
             QString problem;
             try {
                 const TWebGalleryFile &photo = photos[size_t(i)];
-                WriteFile(folder + QLatin1Char('/') + photo.Name, photo.Data);
+                writer.Write(photo.Name, photo.Data);
                 const QString name = QFileInfo(photo.Name).fileName();
-                WriteFile(folder + QStringLiteral("/thumbs/") + name, Thumbnail(photo.Data));
+                writer.Write(QStringLiteral("thumbs/") + name, Thumbnail(photo.Data));
             } catch (const AppError &error) {
                 problem = error.message();
             } catch (const std::exception &error) {
@@ -277,69 +266,40 @@ void WritePhotos(const QString &folder, const std::vector<TWebGalleryFile> &phot
         options.Progress(100);
 }
 
-void CopyPlayer(const QString &playerFolder, const QString &target)
+void CheckCancelled(const TWebGalleryOptions &options)
+{
+    if (options.Cancelled && options.Cancelled())
+        throw AppError(QStringLiteral("Cancel"));
+}
+
+// The player's file `name`. Only a regular file is read: a FIFO in its place would never end.
+QByteArray ReadPlayerFile(const QString &playerFolder, const QString &name)
+{
+    QFile file(playerFolder + QLatin1Char('/') + name);
+    if (file.fileName().startsWith(QLatin1Char(':'))) { // a Qt resource
+        if (!file.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("File Not Found %1").arg(file.fileName()));
+        return file.readAll();
+    }
+    QString why;
+    if (!OpenRegularFile(file, &why)) {
+        if (!PathExists(file.fileName()))
+            throw AppError(QStringLiteral("File Not Found %1").arg(file.fileName()));
+        throw AppError(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), why));
+    }
+    return file.readAll();
+}
+
+void CopyPlayer(const QString &playerFolder, TGalleryWriter &writer, const TWebGalleryOptions &options)
 {
     const QStringList names =
         QDir(playerFolder).entryList({QStringLiteral("*.js"), QStringLiteral("*.css")}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         throw AppError(QStringLiteral("File Not Found %1").arg(playerFolder + QStringLiteral("/player.js")));
     for (const QString &name : names) {
-        QFile source(playerFolder + QLatin1Char('/') + name);
-        if (!source.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("Cannot open %1: %2").arg(source.fileName(), source.errorString()));
-        WriteFile(target + QLatin1Char('/') + name, source.readAll());
+        CheckCancelled(options);
+        writer.Write(QStringLiteral("player/") + name, ReadPlayerFile(playerFolder, name));
     }
-}
-
-QByteArray ReadPageTemplate(const QString &playerFolder)
-{
-    QFile page(playerFolder + QStringLiteral("/index.html"));
-    if (!page.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("File Not Found %1").arg(page.fileName()));
-    return page.readAll();
-}
-
-// True for a folder that holds nothing, hidden files included.
-bool IsEmptyFolder(const QString &path)
-{
-    DIR *folder = ::opendir(EncodedFileName(path).constData());
-    if (!folder)
-        return false;
-    bool empty = true;
-    while (const dirent *entry = ::readdir(folder))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            empty = false;
-            break;
-        }
-    ::closedir(folder);
-    return empty;
-}
-
-[[noreturn]] void RaiseNotAGalleryFolder(const QString &target)
-{
-    throw AppError(QStringLiteral("%1 is not a web gallery; it is kept as it is. Choose another name.").arg(target));
-}
-
-// Puts the finished folder `made` in the place of `target`: an earlier gallery there is moved
-// aside first and brought back when the rename fails.
-void ReplaceFolder(const QString &made, const QString &target)
-{
-    QString aside;
-    if (PathExists(target)) {
-        if (!MayHoldWebGallery(target))
-            RaiseNotAGalleryFolder(target);
-        aside = made + QStringLiteral(".old");
-        if (!RenamePath(target, aside))
-            throw AppError(QStringLiteral("Cannot replace %1: %2").arg(target, SystemErrorText(errno)));
-    }
-    if (!RenamePath(made, target)) {
-        const QString why = SystemErrorText(errno);
-        if (!aside.isEmpty())
-            RenamePath(aside, target);
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(target, why));
-    }
-    if (!aside.isEmpty())
-        RemoveTree(aside);
 }
 
 } // namespace
@@ -517,20 +477,15 @@ bool IsWebGalleryFolder(const QString &folder)
 
 bool MayHoldWebGallery(const QString &path)
 {
-    struct stat link {};
-    if (::lstat(EncodedFileName(path).constData(), &link) != 0)
-        return true; // nothing there, or writing it fails with the system's reason
-    if (!S_ISDIR(link.st_mode))
-        return false;
-    return IsWebGalleryFolder(path) || IsEmptyFolder(path);
+    return WebGalleryReplaceProblem(path).isEmpty();
 }
 
 void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalleryOptions &options)
 {
     // "trip/" names the folder trip as well.
-    const QString path = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
-    if (!MayHoldWebGallery(path))
-        RaiseNotAGalleryFolder(path);
+    const QString path = AbsolutePath(target);
+    if (const QString problem = WebGalleryReplaceProblem(path); !problem.isEmpty())
+        throw AppError(problem);
     const TWebGalleryContent content = WebGalleryContent(ReadPublishedMovie(movie));
     QJsonObject data = content.Data;
     data.insert(QStringLiteral("title"), options.Title.trimmed().isEmpty() ? QStringLiteral("Gallery") : options.Title.trimmed());
@@ -539,33 +494,26 @@ void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalle
         templ.insert(QStringLiteral("fullPlay"), true);
         data.insert(QStringLiteral("template"), templ);
     }
-    const QByteArray page = WebGalleryPage(ReadPageTemplate(options.PlayerFolder), data.value(QStringLiteral("title")).toString(), data);
+    CheckCancelled(options);
+    const QByteArray pageTemplate = ReadPlayerFile(options.PlayerFolder, QStringLiteral("index.html"));
+    const QByteArray page = WebGalleryPage(pageTemplate, data.value(QStringLiteral("title")).toString(), data);
 
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString parent = slash > 0 ? path.left(slash) : QStringLiteral("/");
-    if (!MakeFolders(parent))
-        throw AppError(QStringLiteral("Cannot create the folder %1: %2").arg(parent, SystemErrorText(errno)));
-    // The work folder's name starts like the gallery's, but short enough for any gallery's name.
-    // It is made and removed by its bytes, since the name need not be UTF-8.
-    QByteArray name = EncodedFileName(parent + QStringLiteral("/.") + path.mid(slash + 1).left(40) +
-                                      QStringLiteral(".partial-XXXXXX"));
-    if (!::mkdtemp(name.data()))
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(path, SystemErrorText(errno)));
-    const QString made = DecodedFileName(name);
-    try {
-        for (const char *sub : {"player", "photos", "thumbs"})
-            if (::mkdir((name + '/' + sub).constData(), 0777) != 0)
-                throw AppError(QStringLiteral("Cannot create a folder in %1: %2").arg(made, SystemErrorText(errno)));
-        CopyPlayer(options.PlayerFolder, made + QStringLiteral("/player"));
-        for (const TWebGalleryFile &file : content.Others)
-            WriteFile(made + QLatin1Char('/') + file.Name, file.Data);
-        WritePhotos(made, content.Photos, options);
-        WriteFile(made + QStringLiteral("/index.html"), page);
-        // mkdtemp makes its folder private; a gallery is for sharing.
-        ::chmod(name.constData(), 0755);
-        ReplaceFolder(made, path);
-    } catch (...) {
-        RemoveTree(made);
-        throw;
-    }
+    // Made in a partial folder beside the target, which also clears what killed runs left there;
+    // a finished gallery swapped out of the target's place counts as their own too.
+    TPartialFolder work(path, IsReplaceableWebGallery);
+    TGalleryWriter writer(work);
+    for (const char *sub : {"player", "photos", "thumbs"})
+        writer.MakeFolder(QLatin1String(sub));
+    CopyPlayer(options.PlayerFolder, writer, options);
+    for (const TWebGalleryFile &file : content.Others)
+        writer.Write(file.Name, file.Data);
+    WritePhotos(writer, content.Photos, options);
+    writer.Write(QStringLiteral("index.html"), page);
+    writer.WriteManifest();
+    CheckCancelled(options);
+    // What the folder holds is now a gallery; the target is checked again, as time has passed.
+    if (const QString problem = WebGalleryReplaceProblem(path); !problem.isEmpty())
+        throw AppError(problem);
+    work.Finish();
+    PutGalleryInPlace(work.Path(), path);
 }

@@ -75,15 +75,17 @@ struct TWebGalleryOptions {
 };
 
 // Writes the web gallery of `movie` (a published movie's bytes) as the folder `target`. The folder
-// is made under a temporary name beside the target and renamed into place at the end, so a
-// failed or cancelled run leaves no half folder and an earlier gallery as it was. An existing
-// target is replaced only when it is an empty folder or a web gallery; anything else there is
-// kept and the run fails.
+// is made in a partial folder beside the target (PartialFolder.h) and swapped into place at the
+// end, so a failed, cancelled or killed run leaves no half folder and an earlier gallery as it
+// was. An existing target is replaced only when it is an empty folder or a web gallery holding
+// nothing but what its manifest lists (GalleryFolder.h); anything else there is kept and the run
+// fails with the reason.
 void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalleryOptions &options);
 
-// True when `folder` holds a web gallery (its index.html has the gallery data block).
+// True when `folder` looks like a web gallery (its index.html has the gallery data block), the
+// way the preview finds its own.
 bool IsWebGalleryFolder(const QString &folder);
 
-// True when a web gallery may be written at `path`: nothing is there, an empty folder or a web
-// gallery, which it replaces.
+// True when a web gallery may be written at `path`: nothing is there, an empty folder, or a web
+// gallery that holds only what it wrote (WebGalleryReplaceProblem tells why not).
 bool MayHoldWebGallery(const QString &path);

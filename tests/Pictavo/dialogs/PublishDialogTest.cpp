@@ -4,6 +4,7 @@
 #include "publish/WebGalleryOutput.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,11 +233,18 @@ TEST_F(PublishDialogTest, AWebGalleryReplacesOnlyAnEarlierOne)
     WriteTestFile(OutDir() + "/letters/letter.txt", "dear");
     dialog.EdtName->setText("letters");
     dialog.Confirm();
-    EXPECT_EQ(prompts.messages.takeLast(), LangText("msg_web_not_gallery"));
+    const QString refusal = prompts.messages.takeLast();
+    EXPECT_TRUE(refusal.startsWith(LangText("msg_web_not_gallery") + "\n" + OutDir() + "/letters is not a web gallery"))
+        << refusal.toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(project.OutputPath().isEmpty());
 
-    WriteTestFile(OutDir() + "/trip/index.html", R"(<script id="gallery-data">{}</script>)");
+    // An earlier gallery: its page and the manifest that lists it.
+    const QByteArray page = R"(<script id="gallery-data">{}</script>)";
+    WriteTestFile(OutDir() + "/trip/index.html", page);
+    WriteTestFile(OutDir() + "/trip/.lumivue-gallery", "lumivue-gallery-files 1\n" +
+                                                           QCryptographicHash::hash(page, QCryptographicHash::Sha256).toHex() +
+                                                           " " + QByteArray::number(page.size()) + " index.html\n");
     dialog.EdtName->setText("trip");
     prompts.answers = {PromptAnswer::Ok};
     dialog.Confirm();

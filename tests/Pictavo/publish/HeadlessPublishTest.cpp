@@ -29,6 +29,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -523,7 +524,7 @@ TEST_F(HeadlessPublishTest, WebGalleryFromTheCommandAndFromTheStandIns)
     EXPECT_EQ(LeftRunFolders(), QStringList());
     // Another folder of that name is kept.
     WriteTestFile(out.filePath("letters/letter.txt"), "dear");
-    EXPECT_EQ(Publish("web", out.filePath("letters")), 1);
+    EXPECT_EQ(Publish("web", out.filePath("letters")), 2);
     EXPECT_TRUE(errors.contains("not a web gallery")) << errors.toStdString();
     EXPECT_EQ(ReadTestFile(out.filePath("letters/letter.txt")), "dear");
 
@@ -656,9 +657,15 @@ TEST_F(HeadlessPublishTest, SpecialFilesAmongTheInputsDoNotHang)
     EXPECT_EQ(PublishCopy(project, "swf", out.filePath("b.swf")), 0) << errors.toStdString();
 
     ASSERT_TRUE(fifo(out.filePath("Sample/photos/day1/dunes.jpg")));
-    EXPECT_EQ(PublishCopy(project, "swf", out.filePath("c.swf")), 1);
-    EXPECT_TRUE(errors.contains("dunes.jpg")) << errors.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(out.filePath("c.swf")));
+    EXPECT_EQ(PublishCopy(project, "swf", out.filePath("c.swf")), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("dunes.jpg cannot be read (not a regular file); it is left out.")) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo(out.filePath("c.swf")).isFile());
+
+    // The player's page is read as a file too.
+    ASSERT_TRUE(fifo(home.filePath("GalleryPlayer/index.html")));
+    EXPECT_EQ(PublishCopy(project, "web", out.filePath("d")), 1);
+    EXPECT_TRUE(errors.contains("GalleryPlayer/index.html: not a regular file")) << errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out.filePath("d")));
     ExpectNoWorkFiles();
 }
 
@@ -671,8 +678,8 @@ TEST_F(HeadlessPublishTest, FailuresNameTheFileAndTheSystemsReason)
     const QString photo = out.filePath("Sample/photos/day2/harbour.jpg");
     withoutFileCapabilities = true;
     ASSERT_TRUE(QFile::setPermissions(photo, QFileDevice::Permissions()));
-    EXPECT_EQ(PublishCopy(project, "swf", out.filePath("a.swf")), 1);
-    EXPECT_TRUE(errors.contains(("Pictavo: publishing failed: Cannot open " + photo + ": Permission denied").toUtf8()))
+    EXPECT_EQ(PublishCopy(project, "swf", out.filePath("a.swf")), 0) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(("Pictavo: warning: The photo " + photo + " cannot be read (Permission denied); it is left out.").toUtf8()))
         << errors.toStdString();
     QFile::setPermissions(photo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
@@ -685,7 +692,7 @@ TEST_F(HeadlessPublishTest, FailuresNameTheFileAndTheSystemsReason)
     } cases[] = {
         {"swf", out.filePath("locked/b.swf"), "Cannot create " + out.filePath("locked/b.swf") + ": Permission denied"},
         {"html", out.filePath("locked/b.html"), "Cannot create " + out.filePath("locked/b.html") + ": Permission denied"},
-        {"web", out.filePath("locked/b"), "Cannot write " + out.filePath("locked/b") + ": Permission denied"},
+        {"web", out.filePath("locked/b"), "Cannot create " + out.filePath("locked/b") + ": Permission denied"},
         {"exe", "/sys/lumivue-b.exe", "Cannot create /sys/lumivue-b.exe: Permission denied"},
     };
     for (const auto &c : cases) {
@@ -789,7 +796,8 @@ TEST_F(HeadlessPublishTest, WebOutputsWhoseNamesAreNotUtf8KeepTheirBytes)
     ASSERT_NO_FATAL_FAILURE(SplitMovie(ReadNamedFile(folder + "/voyage\xe9 #1.swf"), published, pack));
     EXPECT_EQ(published.Images()->Count(), 6);
 
-    EXPECT_EQ(FolderNames(gallery), (QList<QByteArray>{"background.jpg", "index.html", "photos", "player", "thumbs"}));
+    EXPECT_EQ(FolderNames(gallery),
+              (QList<QByteArray>{".lumivue-gallery", "background.jpg", "index.html", "photos", "player", "thumbs"}));
     EXPECT_EQ(FolderNames(gallery + "/photos").size(), 6);
     EXPECT_TRUE(ReadNamedFile(gallery + "/index.html").contains("<title>sample</title>"));
     const QUrl address = WebGalleryPageUrl(DecodedFileName(gallery));
@@ -817,6 +825,84 @@ TEST_F(HeadlessPublishTest, HugeInputsAreLeftOutOrRefused)
     EXPECT_EQ(PublishCopy(huge.fileName(), "swf", out.filePath("b.swf")), 1);
     EXPECT_TRUE(errors.contains("larger than 256 MB")) << errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out.filePath("b.swf")));
+}
+
+// A photo that cannot be read is left out with one warning that says why, whatever the reason:
+// not "packed as it is" and then a failure.
+TEST_F(HeadlessPublishTest, PhotosThatCannotBeReadAreLeftOutWithOneWarning)
+{
+    const QString project = CopySample();
+    const QString photo = out.filePath("Sample/photos/day2/harbour.jpg");
+    const struct {
+        const char *name;
+        std::function<bool()> spoil;
+        const char *reason;
+    } cases[] = {
+        {"missing", [&] { return QFile::remove(photo); }, "No such file or directory"},
+        {"a FIFO", [&] { return mkfifo(QFile::encodeName(photo).constData(), 0600) == 0; }, "not a regular file"},
+        {"a folder", [&] { return QFile::remove(photo) && QDir().mkdir(photo); }, "a folder, not a file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.spoil());
+        ASSERT_EQ(PublishCopy(project, "web", out.filePath("gallery")), 0) << errors.toStdString();
+        EXPECT_EQ(QString::fromUtf8(errors).trimmed(),
+                  "Pictavo: warning: The photo " + photo + " cannot be read (" + c.reason + "); it is left out.");
+        EXPECT_EQ(GalleryData(out.filePath("gallery"))["photos"].toArray().size(), 5);
+    }
+}
+
+// A web gallery is refused (exit 2, everything kept) where replacing the folder would delete
+// what the gallery did not write: a file its owner added, one of the publish's inputs, the
+// program's own player or anything else in the program folder.
+TEST_F(HeadlessPublishTest, AWebGalleryReplacesOnlyWhatItWrote)
+{
+    QString project = CopySample();
+    const QString gallery = out.filePath("trip");
+    ASSERT_EQ(PublishCopy(project, "web", gallery), 0) << errors.toStdString();
+    WriteTestFile(gallery + "/notes.txt", "mine");
+    EXPECT_EQ(PublishCopy(project, "web", gallery), 2);
+    EXPECT_TRUE(errors.contains(("Pictavo: cannot publish to " + gallery + " holds notes.txt, which the gallery did not write").toUtf8()))
+        << errors.toStdString();
+    EXPECT_EQ(ReadTestFile(gallery + "/notes.txt"), "mine");
+    QFile::remove(gallery + "/notes.txt");
+
+    // A project whose photo is one of the gallery's own.
+    QByteArray document = ReadTestFile(project);
+    document.replace(out.filePath("Sample/photos/day2/harbour.jpg").toUtf8(), (gallery + "/photos/0001.jpg").toUtf8());
+    WriteTestFile(out.filePath("Sample/inside.vlpj"), document);
+    const QByteArray photo = ReadTestFile(gallery + "/photos/0001.jpg");
+    EXPECT_EQ(PublishCopy(out.filePath("Sample/inside.vlpj"), "web", gallery + "/"), 2);
+    EXPECT_TRUE(errors.contains("one of the files the publish reads")) << errors.toStdString();
+    EXPECT_EQ(ReadTestFile(gallery + "/photos/0001.jpg"), photo);
+    EXPECT_EQ(PublishCopy(out.filePath("Sample/inside.vlpj"), "web", out.path()), 2);
+
+    const QByteArray page = ReadTestFile(home.filePath("GalleryPlayer/index.html"));
+    for (const QString &inside : {home.filePath("GalleryPlayer"), home.filePath("galleries/trip")}) {
+        SCOPED_TRACE(inside.toStdString());
+        EXPECT_EQ(PublishCopy(project, "web", inside), 2);
+        EXPECT_TRUE(errors.contains("lies in the program folder")) << errors.toStdString();
+    }
+    EXPECT_EQ(ReadTestFile(home.filePath("GalleryPlayer/index.html")), page);
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("galleries")));
+}
+
+// A relative output whose name is not UTF-8 is written under its very bytes.
+TEST_F(HeadlessPublishTest, RelativeOutputsThatAreNotUtf8KeepTheirBytes)
+{
+    // A command line of such bytes, as a shell script carries it.
+    const auto publish = [&](const char *kind, const QByteArray &name) {
+        const QString script = out.filePath("publish.sh");
+        WriteTestFile(script, "cd '" + QFile::encodeName(out.path()) + "' && exec '" + QByteArray(PICTAVO_EXECUTABLE) +
+                                  "' --publish '" + QFile::encodeName(ProgramDir) + "/Sample/sample.vlpj' --kind " + kind +
+                                  " --output '" + name + "'\n");
+        return Run("/bin/sh", {script});
+    };
+    const QByteArray movie = "voyage\xe9\xff.swf", gallery = "galerie\xe9";
+    ASSERT_EQ(publish("swf", movie), 0) << errors.toStdString();
+    ASSERT_EQ(publish("web", gallery), 0) << errors.toStdString();
+    const QList<QByteArray> names = FolderNames(QFile::encodeName(out.path()));
+    EXPECT_TRUE(names.contains(movie) && names.contains(gallery)) << names.join('|').toStdString();
 }
 
 // SIGINT, SIGTERM and SIGHUP in the middle of a publish: the run ends with 128 + the signal's

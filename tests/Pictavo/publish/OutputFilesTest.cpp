@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,6 +166,35 @@ TEST_F(OutputFilesTest, WebPageNamesAreUtf8)
     EXPECT_TRUE(odd.contains("value=\"it%27s %22100%25%22 %3Cb%3E.swf\"")) << odd.toStdString();
     EXPECT_TRUE(odd.contains("<embed src=\"it%27s %22100%25%22 %3Cb%3E.swf\"")) << odd.toStdString();
     EXPECT_TRUE(odd.contains("\r\nit's &quot;100%&quot; &lt;b&gt;\r\n")) << odd.toStdString();
+}
+
+// Every product gets the mode an ordinary new file gets under the umask, whatever the mode of its
+// source or of the file it replaces: programs executable, the page and its movie not.
+TEST_F(OutputFilesTest, ProductsFollowTheUmask)
+{
+    const QString movie = Make("TempFlash.swf", Patterned(1000, 3));
+    const QString player = Make("Slideplay.exe", Patterned(1000, 1));
+    const QString host = Make("Saverhost.exe", Patterned(1000, 2));
+    QFile::setPermissions(player, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(host, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto mode = [](const QString &path) {
+        struct stat info {};
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info.st_mode & 07777;
+    };
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(027)}) {
+        SCOPED_TRACE(mask);
+        const mode_t saved = ::umask(mask);
+        MakeProgram(movie, dir.filePath("out/trip.exe"), player);
+        MakeScreenSaver(movie, dir.filePath("out/trip.scr"), host);
+        MakeWebPage(movie, dir.filePath("out/trip.html"), 960, 540);
+        ::umask(saved);
+        EXPECT_EQ(mode(dir.filePath("out/trip.exe")), 0777u & ~mask);
+        EXPECT_EQ(mode(dir.filePath("out/trip.scr")), 0777u & ~mask);
+        EXPECT_EQ(mode(dir.filePath("out/trip.html")), 0666u & ~mask);
+        EXPECT_EQ(mode(dir.filePath("out/trip.swf")), 0666u & ~mask);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "MovieFixtures.h"
 #include "TestFiles.h"
 #include "platform/AppError.h"
+#include "platform/RegularFile.h"
+#include "publish/GalleryFolder.h"
 #include "publish/WebGallery.h"
 
 #include <QBuffer>
@@ -17,6 +19,44 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Renames pass through to the system. A test that sets KillAtRenameOf in a child process has the
+// child killed right after a rename moves something to or from that path: the moment between
+// the steps of putting a gallery in place.
+static std::string KillAtRenameOf;
+
+static void KillWhenInvolved(int result, const char *from, const char *to)
+{
+    if (result == 0 && !KillAtRenameOf.empty() && (KillAtRenameOf == from || KillAtRenameOf == to))
+        ::raise(SIGKILL);
+}
+
+extern "C" int rename(const char *from, const char *to) noexcept
+{
+    const int result = ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+    KillWhenInvolved(result, from, to);
+    return result;
+}
+
+extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags) noexcept
+{
+    const int result = int(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+    KillWhenInvolved(result, from, to);
+    return result;
+}
 
 namespace {
 
@@ -161,6 +201,21 @@ QStringList FilesBelow(const QString &folder)
     return files;
 }
 
+// Everything below `folder` with its bytes, to tell that nothing was touched.
+QMap<QString, QByteArray> Snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        tree.insert(QDir(folder).relativeFilePath(path),
+                    info.isSymLink() ? "link to " + info.symLinkTarget().toUtf8() : info.isDir() ? "folder" : ReadTestFile(path));
+    }
+    return tree;
+}
+
 class WebGalleryTest : public ::testing::Test {
 protected:
     QString Make(const MovieBuilder &builder, const QString &name = "gallery", TWebGalleryOptions options = {})
@@ -184,7 +239,7 @@ TEST_F(WebGalleryTest, WritesThePageThePlayerAndEveryFile)
     const MovieBuilder builder = WholeGallery();
     const QString folder = Make(builder);
 
-    QStringList expected = {"background.jpg", "index.html", "music.mp3"};
+    QStringList expected = {".lumivue-gallery", "background.jpg", "index.html", "music.mp3"};
     for (const QString &player : QDir(PlayerFolder).entryList({"*.js", "*.css"}, QDir::Files)) {
         expected << "player/" + player;
         EXPECT_EQ(ReadTestFile(folder + "/player/" + player), ReadTestFile(PlayerFolder + "/" + player)) << player.toStdString();
@@ -348,7 +403,7 @@ TEST_F(WebGalleryTest, AFailedOrCancelledRunLeavesTheEarlierGalleryAndNoHalfFold
     MovieBuilder builder;
     builder.Photos = ThreePhotos();
     const QString folder = Make(builder);
-    WriteTestFile(folder + "/mine.txt", "kept");
+    const QMap<QString, QByteArray> earlier = Snapshot(folder);
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     TWebGalleryOptions cancelled;
@@ -364,7 +419,7 @@ TEST_F(WebGalleryTest, AFailedOrCancelledRunLeavesTheEarlierGalleryAndNoHalfFold
     EXPECT_THROW(Make(builder, "gallery", noPlayer), AppError);
     builder.Photos.clear();
     EXPECT_THROW(Make(builder, "gallery"), AppError);
-    EXPECT_EQ(ReadTestFile(folder + "/mine.txt"), "kept");
+    EXPECT_EQ(Snapshot(folder), earlier);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 
     // Only a web gallery or an empty folder is replaced; other things of that name stay.
@@ -377,11 +432,284 @@ TEST_F(WebGalleryTest, AFailedOrCancelledRunLeavesTheEarlierGalleryAndNoHalfFold
     EXPECT_EQ(ReadTestFile(dir.filePath("notes.txt")), "notes");
     QDir().mkpath(dir.filePath("empty"));
     EXPECT_TRUE(IsWebGalleryFolder(Make(builder, "empty")));
-    // A new gallery replaces the earlier one whole, also when its name ends with a slash.
+    // A gallery holding a file of its owner's is kept; without it, it is replaced whole, also
+    // when its name ends with a slash.
+    WriteTestFile(folder + "/mine.txt", "kept");
+    EXPECT_THROW(Make(builder, "gallery/"), AppError);
+    EXPECT_EQ(ReadTestFile(folder + "/mine.txt"), "kept");
+    QFile::remove(folder + "/mine.txt");
     Make(builder, "gallery/");
-    EXPECT_FALSE(QFileInfo::exists(folder + "/mine.txt"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               (QStringList{"empty", "gallery", "letters", "notes.txt"}));
+}
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Runs `work` in a child process and returns how it ended (waitpid's status). The child ends
+// with exit code 0, or 1 when `work` raised.
+int InChild(const std::function<void()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            work();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+bool KilledBySigkill(int status)
+{
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The manifest lists every file the gallery wrote, each with its size and SHA-256, and nothing else.
+TEST_F(WebGalleryTest, TheManifestListsEveryFileWithItsSizeAndChecksum)
+{
+    const QString folder = Make(WholeGallery());
+    const QList<QByteArray> lines = ReadTestFile(folder + "/.lumivue-gallery").split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.first(), "lumivue-gallery-files 1");
+    EXPECT_EQ(lines.last(), "") << "every line ends with a line feed";
+    QStringList listed;
+    for (const QByteArray &line : lines.mid(1, lines.size() - 2)) {
+        const QList<QByteArray> fields = line.split(' ');
+        ASSERT_EQ(fields.size(), 3) << line.toStdString();
+        const QByteArray bytes = ReadTestFile(folder + "/" + fields[2]);
+        EXPECT_EQ(fields[0], QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) << line.toStdString();
+        EXPECT_EQ(fields[1].toLongLong(), bytes.size()) << line.toStdString();
+        listed << QString::fromUtf8(fields[2]);
+    }
+    QStringList files = FilesBelow(folder);
+    files.removeAll(".lumivue-gallery");
+    EXPECT_EQ(listed, files);
+}
+
+// A folder is replaced only when it holds nothing but what its manifest lists, unchanged; anything
+// added, changed or of unknown origin keeps it whole, and the run says what it found.
+TEST_F(WebGalleryTest, AnEarlierGalleryIsReplacedOnlyWhenItHoldsNothingElse)
+{
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    const struct {
+        const char *name;
+        std::function<void(const QString &folder)> change;
+        const char *named; // what the message names; empty when the folder is replaced
+    } cases[] = {
+        {"a note added", [](const QString &f) { WriteTestFile(f + "/notes.txt", "mine"); }, "notes.txt"},
+        {"a folder of files added", [](const QString &f) { WriteTestFile(f + "/my_raw/a.cr2", "raw"); }, "my_raw"},
+        {"an empty folder added", [](const QString &f) { QDir().mkpath(f + "/my_raw"); }, "my_raw"},
+        {"a hidden file added", [](const QString &f) { WriteTestFile(f + "/.htaccess", "Options -Indexes"); }, ".htaccess"},
+        {"a photo changed", [](const QString &f) { WriteTestFile(f + "/photos/0002.jpg", "edited"); }, "photos/0002.jpg"},
+        {"the page edited, same size",
+         [](const QString &f) {
+             QByteArray page = ReadTestFile(f + "/index.html");
+             page[page.indexOf("<title>") + 7] = 'X';
+             WriteTestFile(f + "/index.html", page);
+         },
+         "index.html"},
+        {"a link added", [](const QString &f) { QFile::link("/etc/hostname", f + "/photos/link.jpg"); }, "photos/link.jpg"},
+        {"a site without a manifest",
+         [](const QString &f) {
+             QFile::remove(f + "/.lumivue-gallery");
+             WriteTestFile(f + "/about.html", "<p id=\"gallery-data\">");
+         },
+         "without a valid list"},
+        {"a manifest that reaches outside",
+         [](const QString &f) {
+             QByteArray manifest = ReadTestFile(f + "/.lumivue-gallery");
+             manifest += QByteArray(64, '0') + " 4 ../outside.txt\n";
+             WriteTestFile(f + "/.lumivue-gallery", manifest);
+         },
+         "without a valid list"},
+        {"unchanged", [](const QString &) {}, ""},
+        {"a photo removed by its owner", [](const QString &f) { QFile::remove(f + "/photos/0001.jpg"); }, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = Make(builder, c.name);
+        c.change(folder);
+        const QMap<QString, QByteArray> before = Snapshot(folder);
+        if (*c.named == '\0') {
+            EXPECT_TRUE(MayHoldWebGallery(folder));
+            Make(builder, c.name);
+            EXPECT_TRUE(IsReplaceableWebGallery(folder));
+            EXPECT_TRUE(QFileInfo::exists(folder + "/photos/0001.jpg"));
+        } else {
+            EXPECT_FALSE(MayHoldWebGallery(folder));
+            try {
+                Make(builder, c.name);
+                ADD_FAILURE() << "replaced";
+            } catch (const AppError &error) {
+                EXPECT_TRUE(error.message().startsWith(folder)) << error.message().toStdString();
+                EXPECT_TRUE(error.message().contains(c.named)) << error.message().toStdString();
+            }
+            EXPECT_EQ(Snapshot(folder), before);
+        }
+    }
+    QStringList names;
+    for (const auto &c : cases)
+        names << c.name;
+    names.sort();
+    EXPECT_EQ(Entries(dir.path()), names) << "no partial folder is left";
+}
+
+// Every file and folder of the gallery has the mode an ordinary new one gets under the umask.
+TEST_F(WebGalleryTest, TheGalleryFollowsTheUmask)
+{
+    const mode_t saved = ::umask(027);
+    const QString folder = Make(WholeGallery());
+    ::umask(saved);
+    const auto mode = [](const QString &path) {
+        struct stat info {};
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(folder), 0750u);
+    for (const char *sub : {"player", "photos", "thumbs"})
+        EXPECT_EQ(mode(folder + "/" + sub), 0750u) << sub;
+    for (const QString &file : FilesBelow(folder))
+        EXPECT_EQ(mode(folder + "/" + file), 0640u) << file.toStdString();
+}
+
+// A FIFO in place of the player's page is refused at once rather than waited on.
+TEST_F(WebGalleryTest, AFifoInPlaceOfThePlayersPageIsRefused)
+{
+    const QString player = dir.filePath("player");
+    QDir().mkpath(player);
+    for (const QString &name : QDir(PlayerFolder).entryList({"*.js", "*.css"}, QDir::Files))
+        WriteTestFile(player + "/" + name, ReadTestFile(PlayerFolder + "/" + name));
+    const QByteArray page = QFile::encodeName(player + "/index.html");
+    ASSERT_EQ(::mkfifo(page.constData(), 0600), 0);
+    TWebGalleryOptions options;
+    options.PlayerFolder = player;
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    auto run = std::async(std::launch::async, [&] {
+        try {
+            Make(builder, "gallery", options);
+        } catch (const AppError &error) {
+            return error.message();
+        }
+        return QString();
+    });
+    if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ::close(::open(page.constData(), O_WRONLY)); // lets the reader go, to end the test
+        run.wait();
+        FAIL() << "the publish waited on the FIFO";
+    }
+    const QString message = run.get();
+    EXPECT_TRUE(message.contains(player + "/index.html") && message.contains("not a regular file")) << message.toStdString();
+    EXPECT_EQ(Entries(dir.path()), QStringList{"player"});
+}
+
+// Killed right after the gallery took the target's place, a run leaves a whole gallery there
+// (never nothing); the earlier gallery it swapped out is cleared by the next run.
+TEST_F(WebGalleryTest, AKilledReplacementLeavesAGalleryInPlace)
+{
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    const QString folder = Make(builder);
+    builder.Photos.pop_back();
+    const QByteArray second = builder.Build();
+    TWebGalleryOptions options;
+    options.PlayerFolder = PlayerFolder;
+    const int status = InChild([&] {
+        KillAtRenameOf = QFile::encodeName(folder).toStdString();
+        MakeWebGallery(second, folder, options);
+    });
+    ASSERT_TRUE(KilledBySigkill(status)) << "the gallery was not put in place by a rename: " << status;
+    EXPECT_TRUE(IsWebGalleryFolder(folder));
+    EXPECT_EQ(PageData(folder)["photos"].toArray().size(), 2) << "the new gallery is in place";
+    EXPECT_EQ(Entries(dir.path()).size(), 2) << "the earlier gallery lies beside it";
+    Make(builder);
+    EXPECT_EQ(Entries(dir.path()), QStringList{"gallery"});
+}
+
+// What a killed run left beside the gallery is cleared by the next run to the same gallery, and
+// only that: a look-alike without the marker, one holding a file the marker does not list, one
+// whose maker still runs, and another gallery's stay.
+TEST_F(WebGalleryTest, WhatAKilledRunLeftIsClearedAndNothingElse)
+{
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    const QString target = dir.filePath("gallery");
+    TPartialFolder running(target);
+    TWebGalleryOptions options;
+    options.PlayerFolder = PlayerFolder;
+    options.Progress = [](int percent) {
+        if (percent > 0)
+            ::raise(SIGKILL);
+    };
+    const QByteArray movie = builder.Build();
+    ASSERT_TRUE(KilledBySigkill(InChild([&] { MakeWebGallery(movie, target, options); })));
+    QStringList left = Entries(dir.path());
+    left.removeAll(QFileInfo(running.Path()).fileName());
+    ASSERT_EQ(left.size(), 1);
+    const QString killed = dir.filePath(left.first());
+    EXPECT_TRUE(left.first().startsWith(".gallery.partial-")) << left.first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(killed + "/player/player.js"));
+
+    WriteTestFile(dir.filePath(".gallery.partial-User01/notes.txt"), "no marker");
+    WriteTestFile(dir.filePath(".gallery.partial-Extra1/.lumivue-partial"), ReadTestFile(killed + "/.lumivue-partial"));
+    WriteTestFile(dir.filePath(".gallery.partial-Extra1/extra.txt"), "not listed");
+    WriteTestFile(dir.filePath(".gallery.partial-Plain1"), "a file");
+    WriteTestFile(dir.filePath(".other.partial-Other1/.lumivue-partial"), "lumivue partial folder 1\n");
+    const QStringList kept = {".gallery.partial-Extra1", ".gallery.partial-Plain1", ".gallery.partial-User01",
+                              QFileInfo(running.Path()).fileName(), ".other.partial-Other1"};
+    Make(builder);
+    QStringList expected = kept;
+    expected << "gallery";
+    expected.sort();
+    EXPECT_EQ(Entries(dir.path()), expected);
+}
+
+// A full disk (a small file system of its own, where one can be mounted): the run names the
+// gallery and the system's reason, and leaves nothing behind.
+TEST_F(WebGalleryTest, AFullDiskNamesTheGalleryAndTheReason)
+{
+    const QString disk = dir.filePath("disk");
+    QDir().mkpath(disk);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    MovieBuilder builder;
+    builder.Photos = {{Jpeg(1600, 1200, Qt::red), "Big", "", "", "st_new"}};
+    builder.Photos[0].Data += QByteArray(200000, '\0');
+    const QByteArray movie = builder.Build();
+    const int status = InChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=96k") != 0)
+            ::_exit(2);
+        QByteArray report;
+        try {
+            TWebGalleryOptions options;
+            options.PlayerFolder = PlayerFolder;
+            MakeWebGallery(movie, disk + "/gallery", options);
+        } catch (const AppError &error) {
+            report = error.message().toUtf8();
+        }
+        report += "\n" + Entries(disk).join(' ').toUtf8();
+        (void)::write(pipe[1], report.constData(), size_t(report.size()));
+    });
+    ::close(pipe[1]);
+    QByteArray report;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, got);
+    ::close(pipe[0]);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_TRUE(report.startsWith(("Cannot write " + disk + "/gallery: No space left on device (").toUtf8()))
+        << report.toStdString();
+    EXPECT_TRUE(report.endsWith("\n")) << "nothing is left on the disk: " << report.toStdString();
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +193,41 @@ TEST_F(WriteFileTest, FullDiskFailsWithTheSystemsReasonAndLeavesNothing)
         std::exit(clean && ReadTestFile(target) == "the previous output" ? 0 : 1);
     };
     EXPECT_EXIT(writeBeyondTheLimit(), testing::ExitedWithCode(0), "Cannot .*/out.swf: File too large");
+}
+
+// A publish killed while it wrote leaves its partial folder; the next publish to the same file
+// clears it, and leaves alone what only looks like one.
+TEST_F(WriteFileTest, WhatAKilledPublishLeftIsClearedByTheNext)
+{
+    const QString base = Make("base.swf", QByteArray(100000, 'b'));
+    const QString target = Make("out.swf", "the previous output");
+    const auto entries = [this] {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    };
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TWriteFile out(base, target);
+        out.AppendMarker();
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(ReadTestFile(target), "the previous output");
+    const QStringList left = entries();
+    ASSERT_EQ(left.size(), 3) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.first().startsWith(".out.swf.partial-")) << left.join(' ').toStdString();
+
+    Make(".out.swf.partial-User01/notes.txt", "no marker: not a publish's");
+    Make(".out.swf.Xy12Z9", "a file of another program");
+    {
+        TWriteFile out(base, target);
+        out.Commit();
+    }
+    EXPECT_EQ(entries(), (QStringList{".out.swf.Xy12Z9", ".out.swf.partial-User01", "base.swf", "out.swf"}));
+    EXPECT_EQ(ReadTestFile(target), QByteArray(100000, 'b'));
 }
 
 } // namespace
