@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 
 #include <QSet>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>

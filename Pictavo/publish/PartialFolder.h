@@ -7,7 +7,6 @@
 // anything else there, and clears only those.
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <mutex>

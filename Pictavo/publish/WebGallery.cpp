@@ -19,11 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 
 namespace {

@@ -159,6 +159,17 @@ int main(int argc, char **argv)
                           QStringLiteral("Vexasoft Lumivue"), PromptButtons::Ok, PromptIcon::Error);
     }
     {
+        // A web gallery is not written over a folder that holds more than an earlier gallery.
+        QTimer::singleShot(300, [&] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                ok &= shoot(*box, out + "web-gallery-kept-box.png");
+        });
+        Prompts().Message(&owner, LangText(QStringLiteral("msg_web_not_gallery")) + QLatin1Char('\n') +
+                              QStringLiteral("/home/anna/Public/Trip 2026 holds notes.txt, which the gallery did not "
+                                             "write; the folder is kept as it is. Choose another name, or move that away."),
+                          QStringLiteral("Vexasoft Lumivue"), PromptButtons::Ok, PromptIcon::Information);
+    }
+    {
         TFrmAbout about(&owner);
         ok &= shoot(about, out + "about-box.png");
     }

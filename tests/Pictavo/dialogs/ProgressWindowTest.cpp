@@ -204,7 +204,8 @@ TEST_F(ProgressWindowTest, FailureShowsOneMessageAndRemovesTheWorkFolder)
 }
 
 // The failure box names the file and the reason the system gave, for every kind of output. A
-// folder under /sys refuses new files and folders even to root.
+// folder under /sys refuses new files and folders even to root; every output is made in a
+// partial folder first, which /sys refuses as not permitted.
 TEST_F(ProgressWindowTest, FailureBoxNamesTheFileAndTheSystemsReason)
 {
     const struct {
@@ -212,10 +213,10 @@ TEST_F(ProgressWindowTest, FailureBoxNamesTheFileAndTheSystemsReason)
         QString output;
         const char *reason;
     } cases[] = {
-        {0, "/sys/lumivue-gallery.swf", "Permission denied"},
-        {1, "/sys/lumivue-gallery.exe", "Permission denied"},
-        {2, "/sys/lumivue-gallery.html", "Permission denied"},
-        {4, "/sys/lumivue-gallery.scr", "Permission denied"},
+        {0, "/sys/lumivue-gallery.swf", "Operation not permitted"},
+        {1, "/sys/lumivue-gallery.exe", "Operation not permitted"},
+        {2, "/sys/lumivue-gallery.html", "Operation not permitted"},
+        {4, "/sys/lumivue-gallery.scr", "Operation not permitted"},
         {WebGalleryKind, "/sys/lumivue-gallery", "Operation not permitted"},
     };
     for (const auto &c : cases) {
