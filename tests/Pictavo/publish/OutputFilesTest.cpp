@@ -186,8 +186,8 @@ TEST_F(OutputFilesTest, ProductsFollowTheUmask)
     for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(027)}) {
         SCOPED_TRACE(mask);
         const mode_t saved = ::umask(mask);
-        MakeProgram(movie, dir.filePath("out/trip.exe"), player);
-        MakeScreenSaver(movie, dir.filePath("out/trip.scr"), host);
+        MakeProgram(movie, dir.filePath("out/trip.exe"), player, "gallery");
+        MakeScreenSaver(movie, dir.filePath("out/trip.scr"), host, "gallery");
         MakeWebPage(movie, dir.filePath("out/trip.html"), 960, 540);
         ::umask(saved);
         EXPECT_EQ(mode(dir.filePath("out/trip.exe")), 0777u & ~mask);
