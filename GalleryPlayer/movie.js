@@ -15,8 +15,12 @@
     truncated: 'This gallery file is incomplete: it ends before its data does. Copy or download it again.',
     player: 'This gallery file is damaged: its player movie cannot be read.',
     xml: 'This gallery file is damaged: its photo list cannot be read.',
-    photos: 'This gallery holds no photos that can be shown.'
+    photos: 'This gallery holds no photos that can be shown.',
+    many: 'This gallery holds more photos than the player can show (at most 5,000).'
   };
+
+  // Far above what a project holds; a list longer than this is no gallery anyone published.
+  var MOST_PHOTOS = 5000;
 
   function MovieError(message) {
     var error = new Error(message);
@@ -122,29 +126,91 @@
   }
 
   // A small reader for the project document: elements, text, CDATA; declarations, comments and
-  // processing instructions are skipped. Returns the root { name, children, text }.
+  // processing instructions are skipped. Returns the root { name, children, text }. It reads each
+  // character a bounded number of times, so a crafted document costs time in proportion to its
+  // length; anything that is not well-formed markup is refused.
   function parseXml(source) {
     var root = { name: '', children: [], text: '' };
     var stack = [root];
-    var tag = /<!--[\s\S]*?-->|<!\[CDATA\[([\s\S]*?)\]\]>|<![^>]*>|<\?[\s\S]*?\?>|<\/([^\s>]+)\s*>|<([^\s\/>]+)((?:\s+[^\s=\/>]+\s*=\s*(?:"[^"]*"|'[^']*'))*)\s*(\/?)>/g;
-    var last = 0;
-    var match;
-    while ((match = tag.exec(source))) {
-      var current = stack[stack.length - 1];
-      current.text += decodeEntities(source.slice(last, match.index));
-      last = tag.lastIndex;
-      if (match[1] !== undefined) {
-        current.text += match[1];
-      } else if (match[2] !== undefined) {
-        if (stack.length < 2 || current.name !== match[2]) throw MovieError(MESSAGES.xml);
-        stack.pop();
-      } else if (match[3] !== undefined) {
-        var element = { name: match[3], children: [], text: '' };
-        current.children.push(element);
-        if (!match[5]) stack.push(element);
+    var at = 0;
+    var length = source.length;
+
+    function fail() {
+      throw MovieError(MESSAGES.xml);
+    }
+    function endOf(terminator, from) {
+      var found = source.indexOf(terminator, from);
+      if (found < 0) fail();
+      return found;
+    }
+    function isSpace(c) {
+      return c === ' ' || c === '\t' || c === '\n' || c === '\r';
+    }
+    function skipSpace() {
+      var from = at;
+      while (at < length && isSpace(source.charAt(at))) ++at;
+      return at > from;
+    }
+    // A tag or attribute name: up to a space, '=', '/', '>' or a quote; never empty, never a '<'.
+    function name() {
+      var from = at;
+      for (var c = source.charAt(at); at < length && !isSpace(c) && '=/>"\'<'.indexOf(c) < 0; c = source.charAt(++at));
+      if (at === from) fail();
+      return source.slice(from, at);
+    }
+    function startTag(current) {
+      var element = { name: name(), children: [], text: '' };
+      for (;;) {
+        var spaced = skipSpace();
+        var c = source.charAt(at);
+        if (c === '>' || (c === '/' && source.charAt(at + 1) === '>')) break;
+        if (!spaced) fail();
+        name(); // attributes are not used
+        skipSpace();
+        if (source.charAt(at) !== '=') fail();
+        ++at;
+        skipSpace();
+        var quote = source.charAt(at);
+        if (quote !== '"' && quote !== "'") fail();
+        at = endOf(quote, at + 1) + 1;
+      }
+      current.children.push(element);
+      if (source.charAt(at) === '/') at += 2;
+      else {
+        ++at;
+        stack.push(element);
       }
     }
-    if (stack.length !== 1 || /</.test(source.slice(last)) || root.children.length !== 1) throw MovieError(MESSAGES.xml);
+
+    while (at < length) {
+      var current = stack[stack.length - 1];
+      var open = source.indexOf('<', at);
+      if (open < 0) open = length;
+      current.text += decodeEntities(source.slice(at, open));
+      if (open === length) break;
+      if (source.startsWith('<!--', open)) {
+        at = endOf('-->', open + 4) + 3;
+      } else if (source.startsWith('<![CDATA[', open)) {
+        var dataEnd = endOf(']]>', open + 9);
+        current.text += source.slice(open + 9, dataEnd);
+        at = dataEnd + 3;
+      } else if (source.startsWith('<!', open)) {
+        at = endOf('>', open + 2) + 1;
+      } else if (source.startsWith('<?', open)) {
+        at = endOf('?>', open + 2) + 2;
+      } else if (source.charAt(open + 1) === '/') {
+        at = open + 2;
+        var closed = name();
+        skipSpace();
+        if (source.charAt(at) !== '>' || stack.length < 2 || current.name !== closed) fail();
+        ++at;
+        stack.pop();
+      } else {
+        at = open + 1;
+        startTag(current);
+      }
+    }
+    if (stack.length !== 1 || root.children.length !== 1) fail();
     return root.children[0];
   }
 
@@ -236,6 +302,7 @@
       }
     }
     var photos = [];
+    if (images && images.children.length > MOST_PHOTOS) throw MovieError(MESSAGES.many);
     (images ? images.children : []).forEach(function (image) {
       var data = packBlock(pack, integer(image, 'MD5O'), integer(image, 'CRTS'));
       if (!data || !data.length) return;

@@ -188,3 +188,45 @@ test('mutated movies read to a gallery or a clear message, never to another erro
       }
     }
 });
+
+// A movie with a plain player made by hand around the project document `xml` and the pack of
+// `blocks` (each stored with its 4-byte length).
+function handMadeMovie(xml, blocks = []) {
+  const be32 = (n) => { const b = Buffer.alloc(4); b.writeUInt32BE(n); return b; };
+  const player = Buffer.from('FWS\x0a\x10\x00\x00\x00' + 'p'.repeat(8), 'latin1');
+  const project = Buffer.from(xml, 'utf8');
+  const pack = Buffer.concat(blocks.flatMap((block) => [be32(block.length), block]));
+  return Buffer.concat([player, Buffer.from('*****'), be32(project.length), project, be32(pack.length), pack]);
+}
+
+test('crafted photo lists are read in time proportional to their length', { timeout: 60000 }, async () => {
+  // Each run once cost time in the square of its length: a 500 KB movie froze a tab for minutes.
+  const run = 500000;
+  const cases = [
+    ['a run of <', '<'.repeat(run)],
+    ['a run of </', '</'.repeat(run / 2)],
+    ['a run of unclosed comments', '<!--'.repeat(run / 4)],
+    ['a run of unclosed CDATA', '<![CDATA['.repeat(run / 9)],
+    ['a run of unclosed declarations', '<!'.repeat(run / 2)],
+    ['a run of unclosed instructions', '<?'.repeat(run / 2)],
+    ['a run of tag names', '<a'.repeat(run / 2)],
+    ['a run of attributes', '<a b="1"'.repeat(run / 8)],
+    ['a run of unclosed attribute values', '<a b="'.repeat(run / 6)],
+    ['a run of entities', '&#1'.repeat(run / 3)],
+  ];
+  for (const [name, filler] of cases) {
+    const started = Date.now();
+    await assert.rejects(read(handMadeMovie(`<Plexo><Images>${filler}</Images></Plexo>`)), { name: 'MovieError' }, name);
+    assert.ok(Date.now() - started < 10000, `${name} took ${Date.now() - started} ms`);
+  }
+});
+
+test('a photo list far longer than any project is refused with a message', { timeout: 60000 }, async () => {
+  const photo = Buffer.from(fs.readFileSync(path.join(PROGRAM, 'Sample', 'background.jpeg')));
+  const entry = `<TImageObj><MD5O>0</MD5O><CRTS>${photo.length}</CRTS><Caption>x</Caption></TImageObj>`;
+  const project = (count) => `<?xml version="1.0"?><Plexo><Template><TemplateID>2</TemplateID></Template><Seting></Seting>` +
+    `<Images>${entry.repeat(count)}</Images></Plexo>`;
+  const { gallery } = await read(handMadeMovie(project(3), [photo]));
+  assert.equal(gallery.photos.length, 3, 'a hand-made movie reads');
+  await assert.rejects(read(handMadeMovie(project(100000), [photo])), { message: M.many });
+});
