@@ -49,11 +49,38 @@
     return source;
   }
 
+  // The published sizes of a photo, smallest first; sizes without a usable file or size are left out.
+  function normaliseSizes(raw) {
+    if (!Array.isArray(raw)) return [];
+    return raw.map(function (size) {
+      size = size && typeof size === 'object' ? size : {};
+      return { src: safeSource(size.src), width: whole(size.width, 0, 0, 100000), height: whole(size.height, 0, 0, 100000) };
+    }).filter(function (size) {
+      return size.src && size.width > 0 && size.height > 0;
+    }).sort(function (a, b) { return a.width - b.width; });
+  }
+
+  var DETAIL_FIELDS = ['taken', 'camera', 'lens', 'exposure'];
+
+  // The shooting details the author chose to publish; null when there are none.
+  function normaliseDetails(raw) {
+    if (!raw || typeof raw !== 'object') return null;
+    var details = {};
+    DETAIL_FIELDS.forEach(function (name) {
+      var value = text(raw[name]).trim();
+      if (value) details[name] = value;
+    });
+    return Object.keys(details).length ? details : null;
+  }
+
   function normalisePhoto(raw) {
     raw = raw && typeof raw === 'object' ? raw : {};
     var src = safeSource(raw.src);
     return {
       src: src,
+      sizes: normaliseSizes(raw.sizes),
+      details: normaliseDetails(raw.details),
+      download: safeSource(raw.download),
       thumb: safeSource(raw.thumb) || src,
       width: whole(raw.width, 0, 0, 100000),
       height: whole(raw.height, 0, 0, 100000),
@@ -81,6 +108,7 @@
     height = Math.min(Math.max(height, Math.round(width / 4)), width * 4);
     return {
       title: text(raw.title).trim() || 'Gallery',
+      description: text(raw.description).trim(),
       stage: { width: width, height: height },
       template: {
         id: id >= 0 && id < TEMPLATE_NAMES.length && Math.floor(id) === id ? id : 0,
@@ -98,6 +126,21 @@
       music: { src: safeSource(music.src) || null, loop: music.loop !== false },
       photos: raw.photos.map(normalisePhoto).filter(function (photo) { return photo.src; })
     };
+  }
+
+  // The file of `photo` to show in a box of `boxWidth` × `boxHeight` CSS pixels on a screen of
+  // `pixelRatio` device pixels per CSS pixel: the smallest published size that fills the box's
+  // device pixels (the photo keeps its proportions inside the box), else the largest. A photo
+  // without sizes has its one file.
+  function chooseSource(photo, boxWidth, boxHeight, pixelRatio) {
+    var sizes = photo.sizes || [];
+    if (!sizes.length) return photo.src;
+    var largest = sizes[sizes.length - 1];
+    var aspect = largest.width / largest.height;
+    var shownWidth = Math.min(boxWidth, boxHeight * aspect) * (pixelRatio > 0 ? pixelRatio : 1);
+    for (var i = 0; i < sizes.length; ++i)
+      if (sizes[i].width >= shownWidth - 1) return sizes[i].src;
+    return largest.src;
   }
 
   // Reads the gallery from the page's data block; null when the block was never filled in (the
@@ -119,6 +162,7 @@
     NOT_A_GALLERY: NOT_A_GALLERY,
     GalleryError: GalleryError,
     normalise: normalise,
+    chooseSource: chooseSource,
     fromPageText: fromPageText,
     safeLink: safeLink
   };

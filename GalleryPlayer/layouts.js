@@ -48,17 +48,29 @@
     return { x: lerp(a.x, b.x, t), y: lerp(a.y, b.y, t), z: lerp(a.z, b.z, t), ry: lerp(a.ry, b.ry, t), rx: lerp(a.rx, b.rx, t) };
   }
 
+  // The eye's distance from the picture plane. It follows the stage's larger extent, so that a
+  // tall phone screen sees the scene as calmly as a wide one rather than through a fish-eye.
+  function eyeDistance(stage) {
+    return Math.max(stage.width, stage.height * 0.75) * 1.1;
+  }
+
+  // How much taller than wide the stage is (0 for square or wide stages, 1 for a 1:2 phone).
+  function tallness(stage) {
+    return clamp(stage.height / stage.width - 1, 0, 1);
+  }
+
   // ---- The six templates ------------------------------------------------------------------------
 
   // Photo Wall: columns of photos on the inside of a cylinder around the viewer; the wall turns.
+  // A tall stage stacks more rows, so that each photo keeps a good share of the width.
   function wall(count, stage, aspect) {
-    var rows = count <= 4 ? 1 : count <= 12 ? 2 : 3;
-    var boxHeight = stage.height * [0.5, 0.36, 0.255][rows - 1];
+    var rows = Math.min(count, (count <= 4 ? 1 : count <= 12 ? 2 : 3) + Math.round(tallness(stage) * 2));
+    var boxHeight = Math.min(stage.height * [0.5, 0.36, 0.255, 0.19, 0.152][rows - 1], stage.width * 0.72 / RATIO);
     var boxWidth = boxHeight * RATIO;
     var gap = boxHeight * 0.1;
     var columns = Math.ceil(count / rows);
     var pitch = boxWidth + gap;
-    var perspective = stage.width * 1.1;
+    var perspective = eyeDistance(stage);
     var radius = Math.max(stage.width * 0.8, columns * pitch / (2 * PI) * 1.05);
     var step = pitch / radius;
     return {
@@ -86,9 +98,9 @@
 
   // Cube: one photo on each side face; turning to the next photo turns the cube a quarter.
   function cube(count, stage) {
-    var side = Math.min(stage.height * 0.6, stage.width * 0.45);
+    var side = Math.min(stage.height * 0.6, stage.width * (0.45 + tallness(stage) * 0.2));
     var face = side * 0.98; // a hair inside the edges, so neighbouring faces never touch
-    var perspective = stage.width * 1.1;
+    var perspective = eyeDistance(stage);
     var tilt = 0.2;
     return {
       perspective: perspective,
@@ -117,11 +129,11 @@
 
   // Carousel: a ring of photos facing out, seen from a little above; the ring turns.
   function carousel(count, stage, aspect) {
-    var boxHeight = stage.height * 0.42;
+    var boxHeight = Math.min(stage.height * 0.42, stage.width * 0.7 / RATIO);
     var boxWidth = boxHeight * RATIO;
     var pitch = boxWidth * 1.18;
     var radius = Math.max(stage.width * 0.4, count * pitch / (2 * PI));
-    var perspective = stage.width * 1.1;
+    var perspective = eyeDistance(stage);
     var step = 2 * PI / count;
     function point(angle) {
       return { x: radius * Math.sin(angle), y: 0, z: radius * Math.cos(angle) };
@@ -141,10 +153,6 @@
       },
       camera: function (position) {
         return orbit(point(position * step), position * step, 0.24, perspective * 1.1);
-      },
-      decor: function () {
-        var floor = radius * 2 + boxWidth * 2;
-        return [{ name: 'carousel-floor', x: 0, y: boxHeight * 0.62, z: 0, ry: 0, rx: PI / 2, w: floor, h: floor }];
       }
     };
   }
@@ -152,12 +160,15 @@
   // Gallery Hall: photos hung on both walls of a long hall; the visitor walks down it and turns
   // to each photo in turn, left then right.
   function hall(count, stage, aspect) {
-    var boxHeight = stage.height * 0.42;
+    var boxHeight = Math.min(stage.height * 0.42, stage.width * 0.62 / RATIO);
     var boxWidth = boxHeight * RATIO;
     var spacing = boxWidth * 1.35;
-    var half = stage.width * 0.55;
-    var perspective = stage.width * 1.1;
-    var turn = 0.6; // about 35 degrees towards the wall, so the hall's depth shows beside the photo
+    var perspective = eyeDistance(stage);
+    // about 35 degrees towards the wall, so the hall's depth shows beside the photo; a narrow
+    // screen faces the wall more, or the photo would be seen too much from the side
+    var turn = 0.6 + tallness(stage) * 0.4;
+    // wide enough that the visitor, stepped back from a photo, still stands inside the hall
+    var half = Math.max(stage.width * 0.55, Math.sin(turn) * perspective * 0.9 * 0.6);
     var eye = -stage.height * 0.04;
     function side(index) { return index % 2 ? 1 : -1; }
     function still(index) {
@@ -212,10 +223,10 @@
 
   // Simple Slides: one photo large in front, its neighbours smaller and further back at the sides.
   function slides(count, stage, aspect) {
-    var boxHeight = Math.min(stage.height * 0.72, stage.width * 0.62 / RATIO);
+    var boxHeight = Math.min(stage.height * 0.72, stage.width * (0.62 + tallness(stage) * 0.2) / RATIO);
     var boxWidth = boxHeight * RATIO;
     var pitch = boxWidth * 1.12;
-    var perspective = stage.width * 1.1;
+    var perspective = eyeDistance(stage);
     var back = stage.height * 0.9;
     return {
       perspective: perspective,
@@ -241,12 +252,12 @@
   // lifts out of it. Also the calm flat layout for viewers who ask for reduced motion (`flat`: one
   // tile size, no slant, no lift).
   function mosaic(count, stage, aspect, flat) {
-    var smallest = stage.height / 6.5 * RATIO;
+    var smallest = Math.min(stage.height / 6.5 * RATIO, stage.width * 0.8 / 3);
     // As many columns as keep the mosaic about as wide as the stage, but no tile under the smallest size.
     function columnsFor(cells) {
       var columns = Math.max(1, Math.round(Math.sqrt(cells * stage.width / stage.height / RATIO)));
-      var width = Math.min(stage.width * 0.88 / columns, stage.height * 0.82 / Math.ceil(cells / columns) * RATIO);
-      return width < smallest ? Math.max(1, Math.floor(stage.width * 0.88 / smallest)) : columns;
+      var width = Math.min(stage.width * 0.84 / columns, stage.height * 0.82 / Math.ceil(cells / columns) * RATIO);
+      return width < smallest ? Math.max(1, Math.floor(stage.width * 0.84 / smallest)) : columns;
     }
     // Every fifth photo takes four tiles, but not near the end, where it would leave holes.
     var bigs = flat || count < 5 ? 0 : Math.ceil((count - 3) / 5);
@@ -257,10 +268,10 @@
     }
     var spots = fitTiles(count, columns, function (index) { return bigs > 0 && index % 5 === 0 && index < count - 3; });
     var rows = spots.reduce(function (most, spot) { return Math.max(most, spot.row + spot.size); }, 0);
-    var tileWidth = Math.max(smallest, Math.min(stage.width * 0.88 / columns, stage.height * 0.82 / rows * RATIO));
+    var tileWidth = Math.max(smallest, Math.min(stage.width * 0.84 / columns, stage.height * 0.82 / rows * RATIO));
     var tileHeight = tileWidth / RATIO;
     var gap = tileWidth * 0.06;
-    var perspective = stage.width * 1.1;
+    var perspective = eyeDistance(stage);
     var lift = flat ? 0 : Math.min(tileHeight * 0.6, perspective * 0.06); // never so close it outgrows the stage
     var reach = Math.max(0, (rows * tileHeight - stage.height * 0.82) / 2); // how far the camera pans
     function centre(index) {

@@ -6,6 +6,7 @@
   var Gallery = window.LumivueGallery;
   var Movie = window.LumivueMovie;
   var Layouts = window.LumivueLayouts;
+  var Viewer = window.LumivueViewer;
 
   var ICONS = {
     previous: 'M15 5 8 12l7 7',
@@ -14,8 +15,7 @@
     pause: 'M7 5h4v14H7zM13 5h4v14h-4z',
     soundOn: 'M4 9h4l5-4v14l-5-4H4zM16 8a5 5 0 0 1 0 8M18.5 5.5a8.5 8.5 0 0 1 0 13',
     soundOff: 'M4 9h4l5-4v14l-5-4H4zM16 9l6 6M22 9l-6 6',
-    fullScreen: 'M4 9V4h5M20 9V4h-5M4 15v5h5M20 15v5h-5',
-    close: 'M6 6l12 12M18 6 6 18'
+    fullScreen: 'M4 9V4h5M20 9V4h-5M4 15v5h5M20 15v5h-5'
   };
 
   function element(tag, className, parent) {
@@ -64,6 +64,16 @@
     if (raw.template.background) raw.template.background = urls[raw.template.background];
     if (raw.music.src) raw.music.src = urls[raw.music.src];
     return Gallery.normalise(raw);
+  }
+
+  // The file name at the end of an address, decoded where it can be (a stray '%' stays as written).
+  function fileName(address) {
+    var last = address.split(/[?#]/)[0].split('/').pop() || '';
+    try {
+      return decodeURIComponent(last);
+    } catch (error) {
+      return last;
+    }
   }
 
   function openerPage() {
@@ -125,7 +135,7 @@
         report('A movie named in the address opens only when this page comes from a web server. Drop the file here instead.');
         return;
       }
-      var name = decodeURIComponent(named.split(/[?#]/)[0].split('/').pop() || '');
+      var name = fileName(named);
       report('Opening ' + name + '\u2026');
       fetch(named).then(function (response) {
         if (!response.ok) throw new Error(response.status);
@@ -145,13 +155,16 @@
     var photos = gallery.photos;
     var count = photos.length;
     var calm = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
-    var layout = Layouts.create(t.id, count, gallery.stage, photos.map(function (p) {
+    var aspects = photos.map(function (p) {
       return p.width > 0 && p.height > 0 ? p.width / p.height : 0;
-    }), calm);
+    });
+    // The scene is laid out for the window it has, portrait or landscape, in CSS pixels; it is
+    // laid out anew when the window changes.
+    var screenSize = { width: 0, height: 0 }; // set by fit() once the controls are in place
+    var layout = Layouts.create(t.id, count, { width: Math.max(1, window.innerWidth), height: Math.max(1, window.innerHeight) }, aspects, calm);
 
     // -- page structure
-    var root = element('div', 'gallery template-' + t.id + (t.useFrame ? ' framed' : '') + (t.useFill ? ' filled' : '') +
-      (calm ? ' calm' : ''), document.body);
+    var root = element('div', 'gallery template-' + t.id + (t.useFrame ? ' framed' : '') + (calm ? ' calm' : ''), document.body);
     root.style.setProperty('--background', t.bgColor);
     var box = element('div', 'stage-box', root);
     element('div', 'backdrop', box);
@@ -162,11 +175,9 @@
     box.setAttribute('aria-roledescription', 'gallery');
     box.setAttribute('aria-label', gallery.title + ': ' + count + (count === 1 ? ' photo' : ' photos'));
     var stage = element('div', 'stage', box);
-    stage.style.width = gallery.stage.width + 'px';
-    stage.style.height = gallery.stage.height + 'px';
-    stage.style.perspective = layout.perspective.toFixed(1) + 'px';
     var world = element('div', 'world', stage);
     var spotlight = t.useLight ? element('div', 'spotlight', box) : null;
+    var spotlightAt = '';
 
     var decor = [];
     var figures = photos.map(function (photo, index) {
@@ -207,7 +218,19 @@
         element('span', 'offer-text', fullButton).textContent = 'Full screen';
       }
     }
-    var viewer = buildViewer(root);
+    var viewer = Viewer.create({
+      parent: root,
+      photos: photos,
+      title: gallery.title,
+      chooseSource: Gallery.chooseSource,
+      neighbour: neighbour,
+      go: go,
+      goTo: function (index) { rest(); goTo(index); },
+      togglePlay: function () { setPlaying(!playing); },
+      linkTo: function (index) { return Address.linkTo(index); },
+      opened: function (index) { Address.opened(index); },
+      closed: function () { Address.closed(); box.focus(); }
+    });
 
     // -- state
     var position = layout.positionOf(0);
@@ -222,14 +245,19 @@
     var live = [];
     var running = false;
     var lastFrame = 0;
-    var scale = 1;
-    var stageLeft = 0, stageTop = 0; // where the stage sits in its box (filled galleries centre it)
     var playing = false;
     var playTimer = 0;
     var checkedAt = null;
 
     function wrap(index) {
       return ((index % count) + count) % count;
+    }
+
+    // The photo `delta` steps from `index`, or -1 past an end of a gallery that does not go round.
+    function neighbour(index, delta) {
+      var next = index + delta;
+      if (next >= 0 && next < count) return next;
+      return layout.wraps || t.autoLoop ? wrap(next) : -1;
     }
 
     // -- drawing
@@ -257,7 +285,7 @@
       parts.forEach(function (part, i) {
         var node = decor[i];
         node.hidden = !Layouts.corners(part).every(function (corner) {
-          return Layouts.project(corner, camera, layout.perspective, gallery.stage).ahead;
+          return Layouts.project(corner, camera, layout.perspective, screenSize).ahead;
         });
         if (node.hidden) return;
         node.className = 'decor ' + part.name;
@@ -274,9 +302,13 @@
       drawDecor(camera);
       if (spotlight) {
         var place = layout.place(focus, position);
-        var seen = place && Layouts.project(place, camera, layout.perspective, gallery.stage);
-        if (seen && seen.ahead)
-          spotlight.style.transform = 'translate(' + (stageLeft + seen.x * scale).toFixed(1) + 'px,' + (stageTop + seen.y * scale).toFixed(1) + 'px)';
+        var seen = place && Layouts.project(place, camera, layout.perspective, screenSize);
+        var at = seen && seen.ahead ? seen.x.toFixed(0) + 'px ' + seen.y.toFixed(0) + 'px' : '';
+        // the light is a gradient painted on the window, so it is repainted only when it moves
+        if (at && at !== spotlightAt) {
+          spotlightAt = at;
+          spotlight.style.setProperty('--at', at);
+        }
       }
       if (checkedAt === null || Math.abs(position - checkedAt) >= 0.5) loadVisible(camera);
     }
@@ -288,7 +320,7 @@
 
     function loadVisible(camera) {
       checkedAt = position;
-      var size = gallery.stage;
+      var size = screenSize;
       var now = [], later = [];
       for (var i = 0; i < count; ++i) {
         var place = layout.place(i, position);
@@ -316,22 +348,25 @@
       return normalX * (camera.x - place.x) + normalZ * (camera.z - place.z) < 0;
     }
 
+    // The stage: the window above the band the captions and controls take at its foot.
+    function stageSize() {
+      var band = window.innerHeight - Math.min(captionBar.getBoundingClientRect().top, controls.getBoundingClientRect().top);
+      return { width: Math.max(1, window.innerWidth), height: Math.max(1, window.innerHeight - Math.max(0, band)) };
+    }
+
     function fit() {
-      var wide = window.innerWidth, high = window.innerHeight;
-      scale = Math.min(wide / gallery.stage.width, high / gallery.stage.height);
-      stage.style.transform = 'scale(' + scale.toFixed(4) + ')';
-      if (t.useFill) {
-        box.style.width = wide + 'px';
-        box.style.height = high + 'px';
-        stageLeft = (wide - gallery.stage.width * scale) / 2;
-        stageTop = (high - gallery.stage.height * scale) / 2;
-        stage.style.left = stageLeft.toFixed(1) + 'px';
-        stage.style.top = stageTop.toFixed(1) + 'px';
-      } else {
-        box.style.width = (gallery.stage.width * scale).toFixed(1) + 'px';
-        box.style.height = (gallery.stage.height * scale).toFixed(1) + 'px';
+      var size = stageSize();
+      if (size.width !== screenSize.width || size.height !== screenSize.height) {
+        screenSize = size;
+        layout = Layouts.create(t.id, count, screenSize, aspects, calm);
+        position = target = layout.positionOf(focus);
+        velocity = 0;
+        for (var i = 0; i < count; ++i) placePhoto(i);
       }
-      if (spotlight) spotlight.style.setProperty('--reach', (Math.max(gallery.stage.width, gallery.stage.height) * scale).toFixed(0) + 'px');
+      stage.style.width = screenSize.width + 'px';
+      stage.style.height = screenSize.height + 'px';
+      stage.style.perspective = layout.perspective.toFixed(1) + 'px';
+      if (spotlight) spotlight.style.setProperty('--reach', Math.max(screenSize.width, screenSize.height).toFixed(0) + 'px');
       checkedAt = null;
       draw();
     }
@@ -343,8 +378,8 @@
       shownFocus = focus;
       counter.textContent = (focus + 1) + ' / ' + count;
       captionText.textContent = photos[focus].caption;
-      previousButton.disabled = focus === 0 && !layout.wraps && !t.autoLoop;
-      nextButton.disabled = focus === count - 1 && !layout.wraps && !t.autoLoop;
+      previousButton.disabled = neighbour(focus, -1) < 0;
+      nextButton.disabled = neighbour(focus, 1) < 0;
     }
 
     // -- motion
@@ -368,7 +403,8 @@
     function step(dt, now) {
       if (dragging) return true;
       var speed = velocity + sensing;
-      if (drifting && !sensing && now >= quietUntil && !viewer.isOpen()) speed += 0.3 * driftDirection;
+      // automatic scrolling rests while automatic play moves the scene, so the two never fight
+      if (drifting && !playing && !sensing && now >= quietUntil && !viewer.isOpen()) speed += 0.3 * driftDirection;
       if (speed) {
         position += speed * dt;
         velocity *= Math.exp(-dt * 3);
@@ -422,7 +458,10 @@
       } else {
         wake();
       }
-      if (viewer.isOpen()) viewer.show(focus);
+      if (viewer.isOpen()) {
+        viewer.show(focus);
+        Address.showing(focus);
+      }
     }
 
     function rest() {
@@ -441,23 +480,32 @@
       playTimer = setTimeout(advance, t.autoDelay * 1000);
     }
 
+    // One photo on per delay. Cursor sensing left running would carry the scene on past the new
+    // photo and the focus with it, so a step of play ends it until the cursor moves again.
     function advance() {
       if (focus === count - 1 && !t.autoLoop) {
         setPlaying(false);
         return;
       }
+      sensing = 0;
       goTo(focus + 1);
       schedule();
+    }
+
+    function showPlaying(button) {
+      setIcon(button, playing ? 'pause' : 'play');
+      button.setAttribute('aria-label', playing ? 'Pause' : 'Play');
+      button.title = playing ? 'Pause' : 'Play';
     }
 
     function setPlaying(on) {
       playing = on && count > 1;
       clearTimeout(playTimer);
       if (playing) schedule();
-      setIcon(playButton, playing ? 'pause' : 'play');
-      playButton.setAttribute('aria-label', playing ? 'Pause' : 'Play');
-      playButton.title = playing ? 'Pause' : 'Play';
+      showPlaying(playButton);
+      viewer.setPlaying(playing);
       root.classList.toggle('playing', playing);
+      if (!playing && drifting) wake();
     }
 
     // -- music and full screen: both wait for the viewer's first gesture where the browser asks so
@@ -506,7 +554,7 @@
 
     // Stage pixels dragged for one step of the position.
     function stepPixels() {
-      return gallery.stage.width * scale * 0.28;
+      return screenSize.width * 0.28;
     }
 
     box.addEventListener('pointerdown', function (event) {
@@ -571,11 +619,7 @@
         wake();
         return;
       }
-      if (event.type === 'pointerup' && was.photo >= 0) {
-        rest();
-        goTo(was.photo);
-        viewer.show(was.photo);
-      }
+      if (event.type === 'pointerup' && was.photo >= 0) openPhoto(was.photo);
     }
 
     box.addEventListener('pointerup', release);
@@ -600,14 +644,7 @@
       if (event.altKey || event.ctrlKey || event.metaKey) return;
       var onButton = event.target.closest && event.target.closest('button, a, input');
       if (viewer.isOpen()) {
-        if (event.key === 'Escape') viewer.close();
-        else if (event.key === 'ArrowRight' || event.key === 'ArrowDown') go(1);
-        else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') go(-1);
-        else if (event.key === 'Home') goTo(0);
-        else if (event.key === 'End') goTo(count - 1);
-        else if (event.key === 'Tab') viewer.keepFocus(event);
-        else return;
-        event.preventDefault();
+        if (viewer.handleKey(event)) event.preventDefault();
         return;
       }
       if (event.key === 'ArrowRight' || event.key === 'ArrowDown') go(1);
@@ -635,129 +672,52 @@
       if (!gestureSeen) { gestureSeen = true; startMusic(); }
     });
 
-    // -- the large view
-    function buildViewer(parent) {
-      var panel = element('div', 'viewer', parent);
-      panel.hidden = true;
-      panel.setAttribute('role', 'dialog');
-      panel.setAttribute('aria-modal', 'true');
-      var figure = element('figure', 'viewer-figure', panel);
-      var frame = element('div', 'viewer-frame', figure);
-      var image = element('img', 'viewer-photo', frame);
-      image.draggable = false;
-      var text = element('figcaption', 'viewer-text', figure);
-      var heading = element('h2', 'viewer-caption', text);
-      var description = element('p', 'viewer-description', text);
-      var link = element('a', 'viewer-link', text);
-      var back = iconButton(panel, 'viewer-previous', 'previous', 'Previous photo');
-      var forth = iconButton(panel, 'viewer-next', 'next', 'Next photo');
-      var close = iconButton(panel, 'viewer-close', 'close', 'Close');
-      var shown = -1;
-      var zoom = 1;
-      var touches = {};
-      var touchStart = null;
+    // -- the address: #photo-3 names the photo open in the large view, so that a link opens it
+    // there and Back closes the view
+    var Address = (function () {
+      var pushed = false; // the open view has a history entry of its own, which closing leaves
 
-      function setZoom(value) {
-        zoom = Math.min(4, Math.max(1, value));
-        image.style.transform = zoom > 1 ? 'scale(' + zoom.toFixed(3) + ')' : '';
+      function named() {
+        var match = /^#photo-(\d+)$/.exec(location.hash);
+        var number = match ? Number(match[1]) : 0;
+        return number >= 1 && number <= count ? number - 1 : -1;
       }
-
-      function show(index) {
-        var photo = photos[index];
-        var opening = panel.hidden;
-        shown = index;
-        setZoom(1);
-        // the thumbnail at once, the full photo when it has arrived
-        image.src = photo.thumb;
-        if (photo.src !== photo.thumb) {
-          var full = new Image();
-          full.onload = function () { if (shown === index) image.src = photo.src; };
-          full.src = photo.src;
-        }
-        image.alt = photo.caption || 'Photo ' + (index + 1);
-        heading.textContent = photo.caption;
-        heading.hidden = !photo.caption;
-        description.textContent = photo.description;
-        description.hidden = !photo.description;
-        link.hidden = !photo.url;
-        if (photo.url) {
-          link.href = photo.url;
-          link.textContent = photo.url.replace(/^(https?:\/\/|mailto:)/i, '').replace(/\/$/, '');
-          if (photo.urlType === 'st_new') {
-            link.target = '_blank';
-            link.rel = 'noopener';
+      function hashOf(index) {
+        return '#photo-' + (index + 1);
+      }
+      window.addEventListener('popstate', function () {
+        var index = named();
+        pushed = index >= 0 && !!(history.state && history.state.lumivuePhoto);
+        if (index < 0) viewer.close();
+        else openPhoto(index);
+      });
+      return {
+        named: named,
+        linkTo: function (index) { return location.href.replace(/#.*$/, '') + hashOf(index); },
+        opened: function (index) {
+          if (named() === index) return; // opened from the address itself
+          history.pushState({ lumivuePhoto: true }, '', hashOf(index));
+          pushed = true;
+        },
+        showing: function (index) {
+          if (named() !== index) history.replaceState(history.state, '', hashOf(index));
+        },
+        closed: function () {
+          if (named() < 0) return; // closed by Back
+          if (pushed) {
+            pushed = false;
+            history.back();
           } else {
-            link.target = '_self';
-            link.removeAttribute('rel');
+            history.replaceState(null, '', location.pathname + location.search);
           }
         }
-        panel.setAttribute('aria-label', photo.caption || 'Photo ' + (index + 1));
-        back.disabled = index === 0 && !layout.wraps && !t.autoLoop;
-        forth.disabled = index === count - 1 && !layout.wraps && !t.autoLoop;
-        if (opening) {
-          panel.hidden = false;
-          root.classList.add('viewing');
-          close.focus();
-        }
-      }
+      };
+    })();
 
-      function hide() {
-        if (panel.hidden) return;
-        panel.hidden = true;
-        root.classList.remove('viewing');
-        image.removeAttribute('src');
-        box.focus();
-      }
-
-      // Tab stays among the large view's own controls while it is open.
-      function keepFocus(event) {
-        var stops = Array.prototype.filter.call(panel.querySelectorAll('button, a[href]'), function (node) {
-          return !node.disabled && !node.hidden;
-        });
-        var at = stops.indexOf(document.activeElement);
-        var next = (at + (event.shiftKey ? -1 : 1) + stops.length) % stops.length;
-        stops[at < 0 ? 0 : next].focus();
-      }
-
-      back.addEventListener('click', function () { go(-1); });
-      forth.addEventListener('click', function () { go(1); });
-      close.addEventListener('click', hide);
-      panel.addEventListener('click', function (event) {
-        if (event.target === panel || event.target === figure) hide();
-      });
-      panel.addEventListener('wheel', function (event) {
-        event.preventDefault();
-        setZoom(zoom * (event.deltaY < 0 ? 1.15 : 1 / 1.15));
-      }, { passive: false });
-      // touch: pinch zooms the photo, a swipe goes to the neighbour
-      panel.addEventListener('pointerdown', function (event) {
-        touches[event.pointerId] = { x: event.clientX, y: event.clientY };
-        var ids = Object.keys(touches);
-        touchStart = ids.length === 2
-          ? { spread: Math.hypot(touches[ids[0]].x - touches[ids[1]].x, touches[ids[0]].y - touches[ids[1]].y), zoom: zoom }
-          : { x: event.clientX, pinch: false };
-      });
-      panel.addEventListener('pointermove', function (event) {
-        if (!touches[event.pointerId]) return;
-        touches[event.pointerId] = { x: event.clientX, y: event.clientY };
-        var ids = Object.keys(touches);
-        if (ids.length === 2 && touchStart && touchStart.spread) {
-          var now = Math.hypot(touches[ids[0]].x - touches[ids[1]].x, touches[ids[0]].y - touches[ids[1]].y);
-          setZoom(touchStart.zoom * now / touchStart.spread);
-        }
-      });
-      function lift(event) {
-        delete touches[event.pointerId];
-        if (touchStart && touchStart.x !== undefined && event.pointerType === 'touch' && zoom === 1) {
-          var dx = event.clientX - touchStart.x;
-          if (Math.abs(dx) > 60) go(dx < 0 ? 1 : -1);
-        }
-        if (!Object.keys(touches).length) touchStart = null;
-      }
-      panel.addEventListener('pointerup', lift);
-      panel.addEventListener('pointercancel', lift);
-
-      return { show: show, close: hide, keepFocus: keepFocus, isOpen: function () { return !panel.hidden; } };
+    function openPhoto(index) {
+      rest();
+      goTo(index, true);
+      viewer.show(index);
     }
 
     // The page's plain list of the photos stays for screen readers, out of sight: its links open
@@ -771,8 +731,7 @@
         link.tabIndex = -1;
         link.addEventListener('click', function (event) {
           event.preventDefault();
-          goTo(index, true);
-          viewer.show(index);
+          openPhoto(index);
         });
       });
     }
@@ -787,6 +746,7 @@
     setPlaying(t.autoPlay);
     if (drifting) wake();
     if (audio) audio.play().catch(function () {}); // the browser may wait for a gesture: firstGesture retries
+    if (Address.named() >= 0) openPhoto(Address.named());
     root.classList.add('ready');
   }
 

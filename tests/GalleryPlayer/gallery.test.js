@@ -20,7 +20,7 @@ test('well-formed data is taken as it is', () => {
   const gallery = Gallery.normalise(data());
   assert.deepEqual(gallery.template, { id: 3, useFrame: true, bgColor: '#a0b0c0', background: 'background.jpg', useLight: false,
     useFill: true, autoPlay: true, autoDelay: 7, autoLoop: true, fullPlay: true, dragType: 'st_Influence' });
-  assert.deepEqual(gallery.photos[0], data().photos[0]);
+  assert.deepEqual(gallery.photos[0], { ...data().photos[0], sizes: [], details: null, download: '' }, 'optional fields absent');
   assert.deepEqual([gallery.title, gallery.stage, gallery.music], ['trip', { width: 960, height: 540 }, { src: 'music.mp3', loop: false }]);
 });
 
@@ -77,4 +77,41 @@ test('the page block: unfilled, damaged, foreign or newer', () => {
     [JSON.stringify(data({ version: 2 })), 'This gallery was made by a newer Lumivue; this player cannot show it.'],
   ];
   for (const [text, message] of refused) assert.throws(() => Gallery.fromPageText(text), { name: 'GalleryError', message }, text);
+});
+
+test('sizes, details and download are checked like the rest', () => {
+  const photo = {
+    src: 'photos/0001.jpg', width: 720, height: 540,
+    sizes: [{ src: 'photos/1280/0001.jpg', width: 1280, height: 960 }, { src: 'photos/640/0001.jpg', width: 640, height: 480 },
+      { src: 'javascript:alert(1)', width: 1920, height: 1440 }, { src: 'photos/x.jpg', width: 0, height: 10 }, null],
+    details: { taken: '2024-06-01T14:03:00', camera: ' Camera ', lens: '', exposure: 5, gps: '48.1,11.5' },
+    download: 'https://elsewhere.example/0001.jpg',
+  };
+  const gallery = Gallery.normalise(data({ description: ' Summer ', photos: [photo] }));
+  assert.equal(gallery.description, 'Summer');
+  assert.deepEqual(gallery.photos[0].sizes.map((s) => s.width), [640, 1280], 'usable sizes, smallest first');
+  assert.deepEqual(gallery.photos[0].details, { taken: '2024-06-01T14:03:00', camera: 'Camera', exposure: '5' }, 'known fields only');
+  assert.equal(gallery.photos[0].download, '', 'downloads only from the gallery itself');
+  assert.equal(Gallery.normalise(data({ photos: [{ src: 'a.jpg', details: { lens: ' ' } }] })).photos[0].details, null);
+});
+
+test('the large view takes the smallest size that fills the screen\'s device pixels', () => {
+  const sizes = [640, 1280, 1920, 2560, 3000].map((w) => ({ src: `w${w}`, width: w, height: w * 2 / 3 }));
+  const portrait = [640, 1280, 1800].map((w) => ({ src: `p${w}`, width: w, height: w * 4 / 3 }));
+  const cases = [
+    // box width × height, pixel ratio, photo sizes → file
+    [390, 700, 1, sizes, 'w640'],
+    [390, 700, 2, sizes, 'w1280'],
+    [390, 700, 3, sizes, 'w1280'],
+    [1280, 700, 1, sizes, 'w1280'],
+    [1280, 700, 2, sizes, 'w2560'],
+    [3840, 2000, 1, sizes, 'w3000'],
+    [3840, 2000, 2, sizes, 'w3000'],
+    [1280, 700, 1, portrait, 'p640'],
+    [1280, 700, 2, portrait, 'p1280'],
+    [1280, 700, 0, sizes, 'w1280'],
+    [1280, 700, 2, [], 'photos/0001.jpg'],
+  ];
+  for (const [w, h, ratio, list, expected] of cases)
+    assert.equal(Gallery.chooseSource({ src: 'photos/0001.jpg', sizes: list }, w, h, ratio), expected, `${w}×${h} at ${ratio}`);
 });

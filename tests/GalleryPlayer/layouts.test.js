@@ -5,7 +5,8 @@ const test = require('node:test');
 const assert = require('node:assert');
 const Layouts = require('../../GalleryPlayer/layouts.js');
 
-const STAGES = [{ width: 960, height: 540 }, { width: 800, height: 800 }];
+const STAGES = [{ width: 960, height: 540 }, { width: 800, height: 800 }, { width: 390, height: 844 }, { width: 320, height: 568 },
+  { width: 844, height: 390 }, { width: 3840, height: 2160 }];
 const COUNTS = [1, 2, 12, 100, 500];
 const NAMES = ['wall', 'cube', 'carousel', 'hall', 'slides', 'mosaic', 'flat'];
 

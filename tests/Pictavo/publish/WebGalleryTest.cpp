@@ -290,7 +290,7 @@ TEST_F(WebGalleryTest, ThePageNamesThePlayersFilesAndTheFirstThumbnailInItsMarku
     static const QRegularExpression reference(QStringLiteral(R"re((?:src|href)="([^"]*)")re"));
     for (const QRegularExpressionMatch &match : reference.globalMatch(page))
         named << match.captured(1);
-    EXPECT_EQ(named, (QStringList{"thumbs/0001.jpg", "player/player.css", "player/gallery.js", "player/layouts.js",
+    EXPECT_EQ(named, (QStringList{"thumbs/0001.jpg", "player/player.css", "player/gallery.js", "player/layouts.js", "player/viewer.js",
                                   "player/player.js"}));
     for (const QString &file : named)
         EXPECT_TRUE(QFileInfo(folder + "/" + file).isFile()) << file.toStdString();
