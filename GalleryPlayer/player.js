@@ -275,7 +275,8 @@
       figure.hidden = !place;
       if (!place) return;
       applyPlace(figure, place);
-      figure.style.fontSize = Math.max(8, place.h * 0.075).toFixed(1) + 'px';
+      // readable on a phone, yet never more than a sixth of the photo
+      figure.style.fontSize = Math.min(place.h / 6, Math.max(13, place.h * 0.075)).toFixed(1) + 'px';
     }
 
     // Scenery that would reach behind the eye is left out: browsers draw such planes badly.
@@ -313,9 +314,10 @@
       if (checkedAt === null || Math.abs(position - checkedAt) >= 0.5) loadVisible(camera);
     }
 
-    // Thumbnails load as photos come into view, the chosen one first; those just beyond the view
-    // follow a moment later, so they never hold up the first ones. Photos far out of view are not
-    // drawn at all.
+    // Thumbnails load as photos come into view, the chosen one first: those in view that face the
+    // eye and are big enough to see. Their neighbours along the scene follow a moment later, so
+    // they never hold up the first ones; photos far down a hall or on the far side of a ring wait
+    // until they come near. Photos far out of view are not drawn at all.
     var laterTimer = 0;
 
     function loadVisible(camera) {
@@ -327,11 +329,13 @@
         if (!place) continue;
         var seen = Layouts.project(place, camera, layout.perspective, size);
         var near = seen.ahead && seen.x > -size.width && seen.x < size.width * 2 && seen.y > -size.height && seen.y < size.height * 2;
+        var away = facesAway(place, camera);
         figures[i].classList.toggle('away', !near);
-        if (layout.seeThrough) figures[i].classList.toggle('behind', facesAway(place, camera));
+        if (layout.seeThrough) figures[i].classList.toggle('behind', away);
         if (!near || figures[i].firstChild.getAttribute('src')) continue;
         var inView = seen.x > 0 && seen.x < size.width && seen.y > 0 && seen.y < size.height;
-        (inView ? now : later).push(i);
+        if (inView && !away && place.h * seen.scale >= 16) now.push(i);
+        else if (Math.abs(layout.positionOf(i) - position) <= 3) later.push(i);
       }
       now.sort(function (a, b) { return Math.abs(a - focus) - Math.abs(b - focus); }).forEach(loadThumb);
       clearTimeout(laterTimer);
@@ -340,7 +344,9 @@
 
     function loadThumb(index) {
       var image = figures[index].firstChild;
-      if (!image.getAttribute('src')) image.src = photos[index].thumb;
+      if (image.getAttribute('src')) return;
+      if (index === focus) image.fetchPriority = 'high';
+      image.src = photos[index].thumb;
     }
 
     function facesAway(place, camera) {

@@ -200,14 +200,19 @@
       zoomTo(zoom * Math.exp(-event.deltaY * lines * rate), event.clientX, event.clientY);
     }, { passive: false });
 
+    // (the frame captures the pointer, so the event names the frame: the point tells)
     frame.addEventListener('dblclick', function (event) {
-      if (event.target === image) toggleZoom(event.clientX, event.clientY);
+      if (lastTapZoom && event.timeStamp - lastTapZoom < 600) return; // a double tap some browsers also report
+      var photo = image.getBoundingClientRect();
+      if (event.clientX >= photo.left && event.clientX <= photo.right && event.clientY >= photo.top && event.clientY <= photo.bottom)
+        toggleZoom(event.clientX, event.clientY);
     });
 
     // Pointers: one drags a zoomed photo or swipes to a neighbour; two pinch; a double tap zooms.
     var pointers = {};
     var gesture = null;
     var lastTap = null;
+    var lastTapZoom = 0;
 
     function pointerList() {
       return Object.keys(pointers).map(function (id) { return pointers[id]; });
@@ -269,6 +274,7 @@
       // a double tap (a mouse double-clicks instead)
       if (lastTap && event.timeStamp - lastTap.time < DOUBLE_TAP_MS && Math.hypot(event.clientX - lastTap.x, event.clientY - lastTap.y) < 40) {
         lastTap = null;
+        lastTapZoom = event.timeStamp;
         toggleZoom(event.clientX, event.clientY);
       } else {
         lastTap = { x: event.clientX, y: event.clientY, time: event.timeStamp };

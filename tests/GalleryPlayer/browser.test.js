@@ -243,4 +243,9 @@ test('?movie= opens a movie over http', async () => {
   const missing = await openPage(browser, `${base}/index.html?movie=gone.swf`);
   await missing.waitForFunction(() => /cannot be loaded/.test(document.body.textContent));
   await missing.close();
+  // a name with a '%' that is no escape: a message, not an uncaught error
+  const odd = await openPage(browser, `${base}/index.html?movie=a%25E0.swf`);
+  await odd.waitForFunction(() => /The movie a%E0\.swf cannot be loaded/.test(document.body.textContent));
+  assert.deepEqual(odd.problems.filter((problem) => !/404/.test(problem)), []);
+  await odd.close();
 });
