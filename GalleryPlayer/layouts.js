@@ -16,6 +16,8 @@
 
   var PI = Math.PI;
   var RATIO = 4 / 3; // the published photo box
+  var AHEAD_BAYS = 6; // how far down the hall its floor, ceiling and walls are drawn
+  var PLANK = 65;     // the width of the hall's floor boards
 
   function clamp(value, low, high) {
     return Math.min(high, Math.max(low, value));
@@ -191,34 +193,57 @@
         var from = Math.floor(p);
         return from >= count - 1 ? still(count - 1) : mixCameras(still(from), still(from + 1), p - from);
       },
-      // Floor, ceiling and walls: the stretch of hall around the visitor in short pieces, laid by
-      // whole bays so the pattern stays put (the page leaves out pieces that reach behind the eye).
+      // photos beyond the drawn stretch of hall would hang in the dark
+      within: function (index, position) {
+        var ahead = Math.floor(index / 2) - Math.floor(clamp(position, 0, count - 1) / 2);
+        return ahead >= -3 && ahead < AHEAD_BAYS;
+      },
+      // The end wall, when it is near enough to see; it carries the background picture.
       decor: function (position) {
         var bay = Math.floor(clamp(position, 0, count - 1) / 2);
-        var piece = spacing / 2;
-        var floorY = stage.height * 0.42;
-        var ceilingY = -stage.height * 0.52;
-        // the walls reach on above the ceiling, so no seam between them ever shows the backdrop
-        var top = ceilingY - stage.height * 0.3;
-        var height = floorY - top;
-        var parts = [];
         var end = Math.ceil(count / 2); // the bay of the end wall
-        for (var k = (bay - 2) * 2; k < Math.min(bay + 10, end) * 2; ++k) {
-          var z = -k * piece + piece / 2;
-          for (var across = 0; across < 4; ++across) {
-            var x = (across - 1.5) * half / 2;
-            parts.push({ name: 'hall-floor', x: x, y: floorY, z: z, ry: 0, rx: PI / 2, w: half / 2 + 2, h: piece + 1 },
-                       { name: 'hall-ceiling', x: x, y: ceilingY, z: z, ry: 0, rx: -PI / 2, w: half / 2 + 2, h: piece + 1 });
-          }
-          parts.push(
-            { name: 'hall-wall', x: -half - 2, y: (floorY + top) / 2, z: z, ry: PI / 2, rx: 0, w: piece + 1, h: height },
-            { name: 'hall-wall', x: half + 2, y: (floorY + top) / 2, z: z, ry: -PI / 2, rx: 0, w: piece + 1, h: height });
+        if (end >= bay + AHEAD_BAYS) return [];
+        var walls = hallWalls();
+        return [{ name: 'hall-end', x: 0, y: (walls.floor + walls.top) / 2, z: -(end - 0.5) * spacing, ry: 0, rx: 0,
+                  w: half * 2 + 4, h: walls.floor - walls.top }];
+      },
+      // Floor, ceiling and walls as flat shapes for the page to paint behind the photos: the
+      // stretch of hall from behind the visitor to the end wall or a few bays ahead. Painted
+      // rather than built of 3D planes, which browsers without a GPU draw very slowly.
+      scenery: function (position) {
+        var bay = Math.floor(clamp(position, 0, count - 1) / 2);
+        var end = Math.ceil(count / 2);
+        var walls = hallWalls();
+        var near = -(bay - 3) * spacing;
+        var far = -(Math.min(end - 0.5, bay + AHEAD_BAYS)) * spacing;
+        function across(y, z0, z1, x0, x1) {
+          return [{ x: x0, y: y, z: z0 }, { x: x1, y: y, z: z0 }, { x: x1, y: y, z: z1 }, { x: x0, y: y, z: z1 }];
         }
-        if (end < bay + 10)
-          parts.push({ name: 'hall-end', x: 0, y: (floorY + top) / 2, z: -(end - 0.5) * spacing, ry: 0, rx: 0, w: half * 2 + 4, h: height });
-        return parts;
+        function along(x, y0, y1) {
+          return [{ x: x, y: y0, z: near }, { x: x, y: y0, z: far }, { x: x, y: y1, z: far }, { x: x, y: y1, z: near }];
+        }
+        var shapes = [
+          { name: 'ceiling', points: across(walls.ceiling, near, far, -half, half) },
+          { name: 'floor', points: across(walls.floor, near, far, -half, half) },
+          { name: 'wall', points: along(-half, walls.top, walls.floor) },
+          { name: 'wall', points: along(half, walls.top, walls.floor) },
+          { name: 'skirting', points: along(-half, walls.floor - stage.height * 0.05, walls.floor) },
+          { name: 'skirting', points: along(half, walls.floor - stage.height * 0.05, walls.floor) }
+        ];
+        // boards along the hall, and a bar of light across the ceiling every half bay
+        for (var x = -half + PLANK; x < half; x += PLANK)
+          shapes.push({ name: 'plank', points: [{ x: x, y: walls.floor, z: near }, { x: x, y: walls.floor, z: far }] });
+        for (var z = near - spacing / 4; z > far; z -= spacing / 2)
+          shapes.push({ name: 'light', points: across(walls.ceiling, z + spacing * 0.02, z - spacing * 0.02, -half, half) });
+        return shapes;
       }
     };
+
+    function hallWalls() {
+      var floor = stage.height * 0.42;
+      var ceiling = -stage.height * 0.52;
+      return { floor: floor, ceiling: ceiling, top: ceiling - stage.height * 0.3 };
+    }
   }
 
   // Simple Slides: one photo large in front, its neighbours smaller and further back at the sides.
@@ -347,6 +372,7 @@
     var scene = flat ? mosaic(count, stage, aspect, true) : (BUILDERS[id] || wall)(count, stage, aspect);
     scene.live = scene.live || function () { return []; };
     scene.decor = scene.decor || function () { return []; };
+    scene.within = scene.within || function () { return true; };
     scene.wraps = scene.wraps === true;
     return scene;
   }
@@ -371,14 +397,40 @@
     });
   }
 
+  // A scene point as the camera sees it: x right, y down, depth along its view.
+  function view(point, camera) {
+    var v = turnX(turnY({ x: point.x - camera.x, y: point.y - camera.y, z: point.z - camera.z }, -camera.ry), -camera.rx);
+    return { x: v.x, y: v.y, depth: -v.z };
+  }
+
   // Where a scene point shows on the stage (pixels from its top left), as the page's 3D transforms
   // draw it; `ahead` is false for points behind the eye.
   function project(point, camera, perspective, stage) {
-    var v = { x: point.x - camera.x, y: point.y - camera.y, z: point.z - camera.z };
-    v = turnX(turnY(v, -camera.ry), -camera.rx);
-    var depth = -v.z;
-    var scale = perspective / Math.max(depth, 1e-6);
-    return { x: stage.width / 2 + v.x * scale, y: stage.height / 2 + v.y * scale, ahead: depth > 1, scale: scale };
+    var v = view(point, camera);
+    var scale = perspective / Math.max(v.depth, 1e-6);
+    return { x: stage.width / 2 + v.x * scale, y: stage.height / 2 + v.y * scale, ahead: v.depth > 1, scale: scale };
+  }
+
+  // A flat shape (points in scene coordinates; two points make a line) as stage points, cut off
+  // where it passes behind the eye. Empty when nothing of it is ahead.
+  function projectShape(points, camera, perspective, stage) {
+    var near = 10; // close enough; nearer points would land absurdly far off the stage
+    var seen = points.map(function (point) { return view(point, camera); });
+    var kept = [];
+    var closed = seen.length > 2;
+    for (var i = 0; i < seen.length; ++i) {
+      var a = seen[i];
+      if (a.depth >= near) kept.push(a);
+      if (!closed && i === seen.length - 1) break;
+      var b = seen[(i + 1) % seen.length];
+      if ((a.depth >= near) !== (b.depth >= near)) {
+        var t = (near - a.depth) / (b.depth - a.depth);
+        kept.push({ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t, depth: near });
+      }
+    }
+    return kept.map(function (v) {
+      return { x: stage.width / 2 + v.x * perspective / v.depth, y: stage.height / 2 + v.y * perspective / v.depth };
+    });
   }
 
   function degrees(radians) {
@@ -404,6 +456,7 @@
     create: create,
     corners: corners,
     project: project,
+    projectShape: projectShape,
     placeTransform: placeTransform,
     cameraTransform: cameraTransform
   };

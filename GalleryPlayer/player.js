@@ -174,6 +174,7 @@
     box.setAttribute('role', 'region');
     box.setAttribute('aria-roledescription', 'gallery');
     box.setAttribute('aria-label', gallery.title + ': ' + count + (count === 1 ? ' photo' : ' photos'));
+    var scenery = layout.scenery ? element('canvas', 'scenery', box) : null;
     var stage = element('div', 'stage', box);
     var world = element('div', 'world', stage);
     var spotlight = t.useLight ? element('div', 'spotlight', box) : null;
@@ -294,8 +295,33 @@
       });
     }
 
+    // Painted scenery (the hall's floor, ceiling and walls) behind the photos.
+    var SCENERY_COLOURS = { ceiling: '#2a2c30', floor: '#4e382a', wall: '#51493e', skirting: '#2b251f', plank: '#3a2a1f', light: '#e8e0c8' };
+
+    function paintScenery(camera) {
+      var ratio = Math.min(2, window.devicePixelRatio || 1);
+      var context = scenery.getContext('2d');
+      context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      context.clearRect(0, 0, screenSize.width, screenSize.height);
+      context.lineWidth = 2;
+      layout.scenery(position).forEach(function (shape) {
+        var points = Layouts.projectShape(shape.points, camera, layout.perspective, screenSize);
+        if (points.length < 2) return;
+        context.beginPath();
+        points.forEach(function (point, i) { (i ? context.lineTo : context.moveTo).call(context, point.x, point.y); });
+        if (points.length > 2 && shape.points.length > 2) {
+          context.fillStyle = SCENERY_COLOURS[shape.name];
+          context.fill();
+        } else {
+          context.strokeStyle = SCENERY_COLOURS[shape.name];
+          context.stroke();
+        }
+      });
+    }
+
     function draw() {
       var camera = layout.camera(position);
+      if (scenery) paintScenery(camera);
       world.style.transform = Layouts.cameraTransform(camera, layout.perspective);
       var nowLive = layout.live(position);
       live.concat(nowLive).forEach(placePhoto);
@@ -304,11 +330,12 @@
       if (spotlight) {
         var place = layout.place(focus, position);
         var seen = place && Layouts.project(place, camera, layout.perspective, screenSize);
-        var at = seen && seen.ahead ? seen.x.toFixed(0) + 'px ' + seen.y.toFixed(0) + 'px' : '';
-        // the light is a gradient painted on the window, so it is repainted only when it moves
-        if (at && at !== spotlightAt) {
-          spotlightAt = at;
-          spotlight.style.setProperty('--at', at);
+        if (seen && seen.ahead) {
+          // the light's middle stays inside the window, where the light covers it all
+          var x = Math.min(screenSize.width, Math.max(0, seen.x)) - screenSize.width;
+          var y = Math.min(screenSize.height, Math.max(0, seen.y)) - screenSize.height;
+          var at = 'translate(' + x.toFixed(0) + 'px,' + y.toFixed(0) + 'px)';
+          if (at !== spotlightAt) spotlight.style.transform = spotlightAt = at;
         }
       }
       if (checkedAt === null || Math.abs(position - checkedAt) >= 0.5) loadVisible(camera);
@@ -328,8 +355,11 @@
         var place = layout.place(i, position);
         if (!place) continue;
         var seen = Layouts.project(place, camera, layout.perspective, size);
-        var near = seen.ahead && seen.x > -size.width && seen.x < size.width * 2 && seen.y > -size.height && seen.y < size.height * 2;
         var away = facesAway(place, camera);
+        // Too small to make out (the far side of a large ring shows only photos a good size):
+        // such a photo is not drawn, since each drawn photo is a layer the browser composes.
+        var shown = place.h * seen.scale >= (away ? 40 : 10);
+        var near = seen.ahead && shown && layout.within(i, position) && seen.x > -size.width && seen.x < size.width * 2 && seen.y > -size.height && seen.y < size.height * 2;
         figures[i].classList.toggle('away', !near);
         if (layout.seeThrough) figures[i].classList.toggle('behind', away);
         if (!near || figures[i].firstChild.getAttribute('src')) continue;
@@ -369,10 +399,21 @@
         velocity = 0;
         for (var i = 0; i < count; ++i) placePhoto(i);
       }
+      if (scenery) {
+        var ratio = Math.min(2, window.devicePixelRatio || 1);
+        scenery.width = Math.round(screenSize.width * ratio);
+        scenery.height = Math.round(screenSize.height * ratio);
+        scenery.style.width = screenSize.width + 'px';
+        scenery.style.height = screenSize.height + 'px';
+      }
       stage.style.width = screenSize.width + 'px';
       stage.style.height = screenSize.height + 'px';
       stage.style.perspective = layout.perspective.toFixed(1) + 'px';
-      if (spotlight) spotlight.style.setProperty('--reach', Math.max(screenSize.width, screenSize.height).toFixed(0) + 'px');
+      if (spotlight) {
+        spotlight.style.width = 2 * screenSize.width + 'px';
+        spotlight.style.height = 2 * screenSize.height + 'px';
+        spotlight.style.setProperty('--reach', Math.max(screenSize.width, screenSize.height).toFixed(0) + 'px');
+      }
       checkedAt = null;
       draw();
     }
