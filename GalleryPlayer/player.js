@@ -76,6 +76,26 @@
     }
   }
 
+  // The whole body of a fetch response, telling `progress` the share read so far where the
+  // response gives its length.
+  function readAll(response, progress) {
+    var total = Number(response.headers.get('Content-Length')) || 0;
+    if (!response.body || !total) return response.arrayBuffer();
+    var reader = response.body.getReader();
+    var chunks = [];
+    var received = 0;
+    function next() {
+      return reader.read().then(function (step) {
+        if (step.done) return new Blob(chunks).arrayBuffer();
+        chunks.push(step.value);
+        received += step.value.length;
+        progress(Math.min(0.99, received / total));
+        return next();
+      });
+    }
+    return next();
+  }
+
   function openerPage() {
     document.title = 'Lumivue gallery player';
     var plainPage = document.getElementById('gallery-page');
@@ -136,10 +156,14 @@
         return;
       }
       var name = fileName(named);
-      report('Opening ' + name + '\u2026');
+      var opening = 'Opening ' + name + '\u2026';
+      report(opening);
       fetch(named).then(function (response) {
         if (!response.ok) throw new Error(response.status);
-        return response.arrayBuffer();
+        // the share read so far, in the same message (not announced anew at every step)
+        return readAll(response, function (share) {
+          status.firstChild.textContent = opening + ' ' + Math.floor(share * 100) + ' %';
+        });
       }).then(function (bytes) { return open(bytes, name); }, function () {
         report('The movie ' + named + ' cannot be loaded.');
       });
