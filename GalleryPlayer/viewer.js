@@ -457,7 +457,7 @@
     // Tab stays among the large view's own controls while it is open.
     function keepFocus(event) {
       var stops = Array.prototype.filter.call(panel.querySelectorAll('button, a[href]'), function (node) {
-        return !node.disabled && node.offsetParent !== null;
+        return !node.disabled && node.offsetParent !== null && getComputedStyle(node).visibility !== 'hidden';
       });
       if (!stops.length) return;
       var at = stops.indexOf(document.activeElement);

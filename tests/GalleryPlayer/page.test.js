@@ -205,6 +205,8 @@ test('the large view zooms by wheel, pinch and double click, pans when zoomed, a
     [true, '22 / 30', '#photo-22']);
   assert.equal((await state()).zoom, 1, 'another photo starts whole');
   await page.click('.viewer-index-button');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+  assert.ok(await page.evaluate(() => !!document.activeElement.closest('.viewer-index')), 'Tab stays in the index');
   await page.keyboard.press('Escape');
   assert.deepEqual([await page.$eval('.viewer-index', (n) => n.hidden), await isOpen(page)], [true, true], 'Escape closes the index first');
   assert.deepEqual(page.problems, []);
