@@ -368,9 +368,53 @@
     });
   }
 
+  // The first photo of a movie of which only the first `length` bytes have arrived, to show while
+  // the rest comes: its bytes, or null while they are not all there (or the head is no gallery's;
+  // reading the whole movie tells why). `state` is an object kept between calls, so that the
+  // photo list is read once.
+  function firstPhoto(bytes, length, state) {
+    if (!state.block) {
+      if (state.failed || length < 8) return null;
+      var head = bytes.subarray(0, length);
+      var at = -1;
+      if (startsWith(head, 0, 'FWS')) {
+        at = littleEndian32(head, 4);
+        if (at + 18 > length) return null;
+        if (!isMarker(head, at)) state.failed = true;
+      } else if (startsWith(head, 0, 'CWS')) {
+        // the first marker followed by a project: likely the end of the player (reading the whole
+        // movie checks it); the scan goes on from where the last call stopped
+        for (at = state.scanned || 8; at + 18 <= length && !(isMarker(head, at) && looksLikeXml(head, at + 9)); ++at);
+        state.scanned = at;
+        if (at + 18 > length) return null;
+      } else {
+        state.failed = true;
+      }
+      if (state.failed) return null;
+      var xmlAt = at + 9;
+      var xmlEnd = xmlAt + bigEndian32(head, at + 5);
+      if (xmlEnd + 4 > length) return null;
+      try {
+        var project = parseXml(new TextDecoder('utf-8', { fatal: true }).decode(head.subarray(xmlAt, xmlEnd)).replace(/^\uFEFF/, ''));
+        var image = child(project, 'Images');
+        image = image && image.children[0];
+        var size = image ? integer(image, 'CRTS') : 0;
+        if (size <= 0) throw MovieError(MESSAGES.photos);
+        state.block = [xmlEnd + 4 + integer(image, 'MD5O'), size];
+      } catch (error) {
+        state.failed = true;
+        return null;
+      }
+    }
+    var start = state.block[0], size = state.block[1];
+    if (start + 4 + size > length || bigEndian32(bytes, start) !== size) return null;
+    return bytes.subarray(start + 4, start + 4 + size);
+  }
+
   return {
     MESSAGES: MESSAGES,
     readMovie: readMovie,
+    firstPhoto: firstPhoto,
     parseXml: parseXml,
     jpegSize: jpegSize
   };

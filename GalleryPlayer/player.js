@@ -76,20 +76,23 @@
     }
   }
 
-  // The whole body of a fetch response, telling `progress` the share read so far where the
-  // response gives its length.
+  // The whole body of a fetch response. Where the response gives its length, `progress` is told
+  // after each piece the share read so far, the bytes and how many of them have arrived.
   function readAll(response, progress) {
     var total = Number(response.headers.get('Content-Length')) || 0;
     if (!response.body || !total) return response.arrayBuffer();
     var reader = response.body.getReader();
-    var chunks = [];
+    var bytes = new Uint8Array(total);
+    var chunks = null; // the pieces, once more arrives than the length said
     var received = 0;
     function next() {
       return reader.read().then(function (step) {
-        if (step.done) return new Blob(chunks).arrayBuffer();
-        chunks.push(step.value);
+        if (step.done) return chunks ? new Blob(chunks).arrayBuffer() : bytes.buffer.slice(0, received);
+        if (!chunks && received + step.value.length > total) chunks = [bytes.subarray(0, received)];
+        if (chunks) chunks.push(step.value);
+        else bytes.set(step.value, received);
         received += step.value.length;
-        progress(Math.min(0.99, received / total));
+        progress(Math.min(0.99, received / total), chunks ? null : bytes, received);
         return next();
       });
     }
@@ -157,12 +160,21 @@
       }
       var name = fileName(named);
       var opening = 'Opening ' + name + '\u2026';
+      var preview = { state: {}, shown: false };
       report(opening);
       fetch(named).then(function (response) {
         if (!response.ok) throw new Error(response.status);
-        // the share read so far, in the same message (not announced anew at every step)
-        return readAll(response, function (share) {
+        // the share read so far, in the same message (not announced anew at every step), and the
+        // first photo as soon as it is there
+        return readAll(response, function (share, bytes, received) {
           status.firstChild.textContent = opening + ' ' + Math.floor(share * 100) + ' %';
+          var photo = !preview.shown && bytes && Movie.firstPhoto(bytes, received, preview.state);
+          if (!photo) return;
+          preview.shown = true;
+          var image = element('img', 'opener-preview');
+          image.alt = 'The first photo of ' + name;
+          image.src = URL.createObjectURL(new Blob([photo], { type: 'image/jpeg' }));
+          zone.insertBefore(image, zone.firstChild);
         });
       }).then(function (bytes) { return open(bytes, name); }, function () {
         report('The movie ' + named + ' cannot be loaded.');

@@ -229,7 +229,17 @@ test('the published movie dropped onto the player page shows the same photos', a
 test('?movie= opens a movie over http', async () => {
   const files = { '/index.html': path.join(PROGRAM, 'GalleryPlayer', 'index.html'), '/trip.swf': movie };
   for (const name of fs.readdirSync(path.join(PROGRAM, 'GalleryPlayer'))) files['/' + name] = path.join(PROGRAM, 'GalleryPlayer', name);
+  let releaseRest = null;
   server = http.createServer((request, response) => {
+    if (request.url === '/slow.swf') {
+      // the head of the movie at once, the rest when the test says
+      const bytes = fs.readFileSync(movie);
+      const head = Math.floor(bytes.length * 0.6);
+      response.writeHead(200, { 'Content-Length': bytes.length });
+      response.write(bytes.subarray(0, head));
+      releaseRest = () => response.end(bytes.subarray(head));
+      return;
+    }
     const file = files[new URL(request.url, 'http://x').pathname];
     response.writeHead(file ? 200 : 404);
     response.end(file ? fs.readFileSync(file) : '');
@@ -240,6 +250,14 @@ test('?movie= opens a movie over http', async () => {
   assert.equal(await page.title(), 'trip');
   assert.deepEqual((await shownPhotos(page)).map((p) => p.alt), CAPTIONS);
   await page.close();
+  // the first photo shows while the rest of the movie is on its way
+  const slow = await openPage(browser, `${base}/index.html?movie=slow.swf`);
+  await slow.waitForFunction(() => { const img = document.querySelector('.opener-preview'); return img && img.complete && img.naturalWidth > 0; });
+  assert.match(await slow.$eval('.opener .message', (node) => node.textContent), /^Opening slow\.swf… \d+ %$/);
+  releaseRest();
+  await slow.waitForSelector('.gallery.ready');
+  assert.deepEqual([await slow.$('.opener-preview'), slow.problems], [null, []]);
+  await slow.close();
   const missing = await openPage(browser, `${base}/index.html?movie=gone.swf`);
   await missing.waitForFunction(() => /cannot be loaded/.test(document.body.textContent));
   await missing.close();

@@ -230,3 +230,18 @@ test('a photo list far longer than any project is refused with a message', { tim
   assert.equal(gallery.photos.length, 3, 'a hand-made movie reads');
   await assert.rejects(read(handMadeMovie(project(100000), [photo])), { message: M.many });
 });
+
+test('the first photo is found in the head of a movie, before the rest has arrived', async () => {
+  for (const [name, movie] of Object.entries(movies)) {
+    const { gallery, files } = await read(movie);
+    const first = files[gallery.photos[0].src];
+    const end = movie.indexOf(Buffer.from(first)) + first.length;
+    const state = {};
+    for (const length of [0, 7, 100, end - 1]) assert.equal(Movie.firstPhoto(new Uint8Array(movie), length, state), null, `${name} cut at ${length}`);
+    assert.deepEqual(Movie.firstPhoto(new Uint8Array(movie), end, state), first, name);
+    assert.ok(end < movie.length * 0.6, `${name}: the photo is near the head`);
+  }
+  const state = {};
+  assert.equal(Movie.firstPhoto(new Uint8Array(Buffer.from('<html>not a movie at all</html>')), 31, state), null);
+  assert.equal(Movie.firstPhoto(new Uint8Array(Buffer.from('CWS\x0a\x10\x00\x00\x00*****\x00\x00\x00\x05<bad>')), 22, {}), null);
+});
