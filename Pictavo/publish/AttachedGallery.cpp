@@ -81,7 +81,7 @@ void AppendSlides(QByteArray &bundle, const QString &folder, const TWebGalleryCo
             buffer.open(QIODevice::WriteOnly);
             if (!QImage::fromData(data).save(&buffer, "JPEG", 90))
                 continue;
-            name = QStringLiteral(".slides/") + QFileInfo(name).completeBaseName() + QStringLiteral(".jpg");
+            name = QStringLiteral(".jpeg/") + QFileInfo(name).completeBaseName() + QStringLiteral(".jpg");
             AppendEntry(bundle, name, jpeg);
         }
         list += (name + QLatin1Char('\t') + OneLine(photo.value(QStringLiteral("caption")).toString())).toUtf8() + '\n';

@@ -314,7 +314,7 @@ bool Slideshow::WaitUntil(Clock::time_point deadline)
                 break;
             case KeyPress:
             case ButtonPress:
-                UserEnded = Settings.Where == Place::FullScreen;
+                UserEnded = UserEnded || Settings.Where == Place::FullScreen;
                 break;
             case MotionNotify:
                 // A full-screen saver ends when the mouse really moves, not at its first report.
@@ -322,7 +322,7 @@ bool Slideshow::WaitUntil(Clock::time_point deadline)
                     PointerX = event.xmotion.x_root;
                     PointerY = event.xmotion.y_root;
                 } else if (std::abs(event.xmotion.x_root - PointerX) + std::abs(event.xmotion.y_root - PointerY) > 12) {
-                    UserEnded = Settings.Where == Place::FullScreen;
+                    UserEnded = UserEnded || Settings.Where == Place::FullScreen;
                 }
                 break;
             default:
