@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -25,11 +26,16 @@ void AppendNumber(QByteArray &bundle, qsizetype value)
         bundle += char((number >> shift) & 0xFF);
 }
 
-void AppendEntry(QByteArray &bundle, const QString &name, const QByteArray &data)
+void AppendName(QByteArray &bundle, const QString &name)
 {
     const QByteArray encodedName = name.toUtf8();
     AppendNumber(bundle, encodedName.size());
     bundle += encodedName;
+}
+
+void AppendEntry(QByteArray &bundle, const QString &name, const QByteArray &data)
+{
+    AppendName(bundle, name);
     AppendNumber(bundle, data.size());
     bundle += data;
 }
@@ -43,15 +49,30 @@ QByteArray ReadWhole(const QString &path)
 }
 
 // The web gallery's files, in a fixed order so that the same movie always gives the same bundle.
-void AppendFolder(QByteArray &bundle, const QString &folder)
+// A file that the movie holds as it is (a photo, the music) is named by its place in `movie`.
+void AppendFolder(QByteArray &bundle, const QString &folder, QByteArrayView movie, const TWebGalleryContent &content)
 {
+    QHash<QString, QByteArrayView> inMovie;
+    for (const auto *files : {&content.Photos, &content.Others})
+        for (const TWebGalleryFile &file : *files)
+            inMovie.insert(file.Name, file.Data);
     QStringList names;
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext())
         names << QDir(folder).relativeFilePath(files.next());
     std::sort(names.begin(), names.end());
-    for (const QString &name : names)
-        AppendEntry(bundle, name, ReadWhole(folder + QLatin1Char('/') + name));
+    for (const QString &name : names) {
+        const QByteArray data = ReadWhole(folder + QLatin1Char('/') + name);
+        const QByteArrayView held = inMovie.value(name);
+        if (!held.isEmpty() && held == data) {
+            AppendName(bundle, name);
+            AppendNumber(bundle, gallery_bundle::MovieRangeMark);
+            AppendNumber(bundle, held.data() - movie.data());
+            AppendNumber(bundle, held.size());
+        } else {
+            AppendEntry(bundle, name, data);
+        }
+    }
 }
 
 bool IsJpeg(const QByteArray &data)
@@ -108,10 +129,11 @@ QByteArray AttachedGallery(const QString &moviePath, const QString &title, TAtta
     options.Cancelled = cancelled;
     MakeWebGallery(movie, folder, options);
 
+    const TWebGalleryContent content = WebGalleryContent(ReadPublishedMovie(movie));
     QByteArray bundle;
-    AppendFolder(bundle, folder);
+    AppendFolder(bundle, folder, movie, content);
     if (host == TAttachedHost::ScreenSaver)
-        AppendSlides(bundle, folder, WebGalleryContent(ReadPublishedMovie(movie)));
+        AppendSlides(bundle, folder, content);
     if (bundle.size() > qsizetype(UINT32_MAX) - gallery_bundle::FooterSize)
         throw AppError(QStringLiteral("The gallery of %1 is too large for a program file").arg(moviePath));
     const qsizetype length = bundle.size();

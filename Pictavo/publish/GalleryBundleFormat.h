@@ -6,7 +6,9 @@
 //
 // A bundle is a run of entries followed by an 8-byte footer:
 //   entry:  4 bytes name length (little-endian), the name (UTF-8, a relative path with '/'),
-//           4 bytes data length (little-endian), the data
+//           4 bytes data length (little-endian), the data; or, for a file the movie holds as it
+//           is (a photo, the music), MovieRangeMark and then its offset and length in the movie
+//           (4 bytes each, little-endian), so that the program does not carry it twice
 //   footer: 4 bytes BundleMagic, 4 bytes the length of the entries (both little-endian)
 // The footer ends where the movie's own block begins, so a host finds it from the movie's
 // trailer. Entries whose name starts with '.' are for the host alone; the others are the files
@@ -18,6 +20,7 @@ namespace gallery_bundle {
 
 constexpr uint32_t BundleMagic = 0x4E42564Cu; // "LVBN" in the file
 constexpr int FooterSize = 8;
+constexpr uint32_t MovieRangeMark = 0xFFFFFFFFu;
 
 // The slide list of the screen saver: one line per photo, "NAME<TAB>CAPTION\n", NAME being the
 // entry of a baseline JPEG picture; captions hold no tab or line break.

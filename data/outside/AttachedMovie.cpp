@@ -118,16 +118,28 @@ bool Locate(std::string_view self, Layout layout, Attachment &found)
     return true;
 }
 
-bool ReadBundle(std::string_view bundle, std::vector<BundleEntry> &entries)
+bool ReadBundle(std::string_view bundle, std::string_view movie, std::vector<BundleEntry> &entries)
 {
     entries.clear();
     size_t at = 0;
-    // Reads a 4-byte length and the bytes it counts.
-    auto field = [&](std::string_view &out) {
+    const auto number = [&](size_t &out) {
         if (bundle.size() - at < 4)
             return false;
-        const size_t length = LittleEndian32(bundle, at);
+        out = LittleEndian32(bundle, at);
         at += 4;
+        return true;
+    };
+    // Reads a 4-byte length and the bytes it counts, or a range of the movie.
+    const auto field = [&](std::string_view &out, bool mayBeInMovie) {
+        size_t length = 0, offset = 0;
+        if (!number(length))
+            return false;
+        if (mayBeInMovie && length == gallery_bundle::MovieRangeMark) {
+            if (!number(offset) || !number(length) || offset > movie.size() || movie.size() - offset < length)
+                return false;
+            out = movie.substr(offset, length);
+            return true;
+        }
         if (bundle.size() - at < length)
             return false;
         out = bundle.substr(at, length);
@@ -136,7 +148,7 @@ bool ReadBundle(std::string_view bundle, std::vector<BundleEntry> &entries)
     };
     while (at < bundle.size()) {
         BundleEntry entry;
-        if (!field(entry.Name) || !IsSafeName(entry.Name) || !field(entry.Data))
+        if (!field(entry.Name, false) || !IsSafeName(entry.Name) || !field(entry.Data, true))
             return false;
         entries.push_back(entry);
     }

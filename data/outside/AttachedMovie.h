@@ -47,9 +47,10 @@ struct BundleEntry {
     std::string_view Data;
 };
 
-// Splits the bundle into its entries; false when an entry runs past the end or has a name that
-// could leave the gallery folder (absolute, empty parts, "." or "..").
-bool ReadBundle(std::string_view bundle, std::vector<BundleEntry> &entries);
+// Splits the bundle into its entries, whose data lie in the bundle or in `movie`; false when an
+// entry runs past the end of either or has a name that could leave the gallery folder
+// (absolute, empty parts, "." or "..").
+bool ReadBundle(std::string_view bundle, std::string_view movie, std::vector<BundleEntry> &entries);
 
 // True for the entries that belong to the web gallery folder (not the host's own ones).
 bool IsGalleryFile(const BundleEntry &entry);

@@ -194,12 +194,13 @@ std::string CacheFolder(std::string &error)
     return {};
 }
 
-std::string CachedGalleryName(std::string_view bundle)
+std::string CachedGalleryName(const Attachment &carried)
 {
     // 64-bit FNV-1a: fast and spread well enough to tell movies apart.
     uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : bundle)
-        hash = (hash ^ uint8_t(c)) * 0x100000001b3ull;
+    for (const std::string_view part : {carried.Bundle, carried.Movie})
+        for (const char c : part)
+            hash = (hash ^ uint8_t(c)) * 0x100000001b3ull;
     static const char digits[] = "0123456789abcdef";
     std::string name = "gallery-";
     for (int shift = 60; shift >= 0; shift -= 4)
@@ -207,10 +208,10 @@ std::string CachedGalleryName(std::string_view bundle)
     return name;
 }
 
-std::string CachedGallery(const std::string &cache, std::string_view bundle, const std::vector<BundleEntry> &entries,
+std::string CachedGallery(const std::string &cache, const Attachment &carried, const std::vector<BundleEntry> &entries,
                           std::string &error)
 {
-    const std::string folder = cache + '/' + CachedGalleryName(bundle);
+    const std::string folder = cache + '/' + CachedGalleryName(carried);
     struct stat info {};
     if (lstat(folder.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode) && IsComplete(folder, entries)) {

@@ -25,12 +25,13 @@ std::string WriteFileSafely(std::string_view data, const std::string &target, co
 // private lumivue-UID folder in $TMPDIR or /tmp. "" with `error` set when none can be made.
 std::string CacheFolder(std::string &error);
 
-// "gallery-" and 16 hex digits of a hash of the bundle: the same movie gives the same name.
-std::string CachedGalleryName(std::string_view bundle);
+// "gallery-" and 16 hex digits of a hash of the gallery and the movie: the same movie gives the
+// same name.
+std::string CachedGalleryName(const Attachment &carried);
 
-// The cached gallery of `bundle` in `cache`: reused when all its files are there with their
-// sizes, written anew otherwise; marked as used now. "" with `error` set on failure.
-std::string CachedGallery(const std::string &cache, std::string_view bundle, const std::vector<BundleEntry> &entries,
+// The cached gallery of `carried` (its `entries`) in `cache`: reused when all its files are there
+// with their sizes, written anew otherwise; marked as used now. "" with `error` set on failure.
+std::string CachedGallery(const std::string &cache, const Attachment &carried, const std::vector<BundleEntry> &entries,
                           std::string &error);
 
 // How long an unplayed gallery stays, and how many others are kept at most.

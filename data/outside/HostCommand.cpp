@@ -55,7 +55,7 @@ bool LoadCarried(const Host &host, Carried &carried)
         Complain(host, "no gallery movie is attached to this program.");
         return false;
     }
-    if (!ReadBundle(carried.Found.Bundle, carried.Entries)) {
+    if (!ReadBundle(carried.Found.Bundle, carried.Found.Movie, carried.Entries)) {
         Complain(host, "the gallery attached to this program is damaged.");
         return false;
     }
@@ -84,12 +84,12 @@ int OpenGallery(const Host &host, const Carried &carried)
 {
     std::string error;
     const std::string cache = CacheFolder(error);
-    const std::string folder = cache.empty() ? std::string() : CachedGallery(cache, carried.Found.Bundle, carried.Entries, error);
+    const std::string folder = cache.empty() ? std::string() : CachedGallery(cache, carried.Found, carried.Entries, error);
     if (folder.empty()) {
         Complain(host, error);
         return 1;
     }
-    ClearOldGalleries(cache, CachedGalleryName(carried.Found.Bundle), std::time(nullptr));
+    ClearOldGalleries(cache, CachedGalleryName(carried.Found), std::time(nullptr));
     const std::string page = folder + "/index.html";
     if (!OpenInBrowser(FileUrl(page) + (host.FullScreen ? "#fullscreen" : ""))) {
         Complain(host, "no web browser could be started. The gallery is in " + folder +

@@ -34,6 +34,12 @@ std::string Entry(const std::string &name, const std::string &data)
     return Number(uint32_t(name.size())) + name + Number(uint32_t(data.size())) + data;
 }
 
+// An entry whose data is `length` bytes of the movie from `offset`.
+std::string MovieEntry(const std::string &name, uint32_t offset, uint32_t length)
+{
+    return Number(uint32_t(name.size())) + name + Number(gallery_bundle::MovieRangeMark) + Number(offset) + Number(length);
+}
+
 std::string Footed(const std::string &entries)
 {
     return entries + Number(gallery_bundle::BundleMagic) + Number(uint32_t(entries.size()));
@@ -72,7 +78,8 @@ void SetAge(const QString &path, time_t seconds)
 
 TEST(AttachedMovie, BothLayoutsGiveTheGalleryAndTheMovie)
 {
-    const std::string bundle = Entry("index.html", "<html>") + Entry("photos/0001.jpg", "JPEG");
+    // The photo is not carried twice: its entry names where the movie holds it.
+    const std::string bundle = Entry("index.html", "<html>") + MovieEntry("photos/0001.jpg", 4, 5);
     for (const Layout layout : {Layout::Program, Layout::ScreenSaver}) {
         SCOPED_TRACE(int(layout));
         const std::string file = layout == Layout::Program ? ProgramFile("HOST", bundle, "the movie")
@@ -82,10 +89,11 @@ TEST(AttachedMovie, BothLayoutsGiveTheGalleryAndTheMovie)
         EXPECT_EQ(found.Movie, "the movie");
         EXPECT_EQ(found.Bundle, bundle);
         std::vector<BundleEntry> entries;
-        ASSERT_TRUE(ReadBundle(found.Bundle, entries));
+        ASSERT_TRUE(ReadBundle(found.Bundle, found.Movie, entries));
         ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].Data, "<html>");
         EXPECT_EQ(entries[1].Name, "photos/0001.jpg");
-        EXPECT_EQ(entries[1].Data, "JPEG");
+        EXPECT_EQ(entries[1].Data, "movie");
     }
 }
 
@@ -139,10 +147,16 @@ TEST(AttachedMovie, EntriesThatCouldLeaveTheFolderAreRefused)
         {Entry(std::string("a\0b", 3), "x"), false},
         {Entry("ok", "data").substr(0, 9), false}, // cut inside the data
         {Number(1000) + "name", false},
+        {MovieEntry("photo", 0, 10), true},
+        {MovieEntry("photo", 10, 0), true},
+        {MovieEntry("photo", 5, 6), false}, // past the movie's end
+        {MovieEntry("photo", 11, 0), false},
+        {MovieEntry("photo", 0xFFFFFFF0u, 0x20), false},
+        {MovieEntry("photo", 0, 10).substr(0, 17), false},
     };
     for (const auto &c : cases) {
         std::vector<BundleEntry> entries;
-        EXPECT_EQ(ReadBundle(c.bundle, entries), c.valid) << c.bundle;
+        EXPECT_EQ(ReadBundle(c.bundle, "0123456789", entries), c.valid) << c.bundle;
     }
 }
 
@@ -151,7 +165,7 @@ protected:
     QString Path(const QString &name) const { return dir.filePath(name); }
     std::vector<BundleEntry> Entries()
     {
-        ReadBundle(bundle, entries);
+        ReadBundle(bundle, {}, entries);
         return entries;
     }
     std::string bundle = Entry("index.html", "<html>page</html>") + Entry("photos/0001.jpg", "photo one") +
@@ -187,7 +201,7 @@ TEST_F(GalleryFolderTest, WritingNeverHarmsWhatIsThere)
     // A bundle whose files clash ("a" a file and a folder) fails and leaves no partial folder.
     const std::string clash = Entry("a", "file") + Entry("a/b", "below");
     std::vector<BundleEntry> clashing;
-    ASSERT_TRUE(ReadBundle(clash, clashing));
+    ASSERT_TRUE(ReadBundle(clash, {}, clashing));
     EXPECT_NE(WriteGalleryFolder(clashing, Path("clash").toStdString()), "");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList({"file", "mine"}));
@@ -217,27 +231,28 @@ TEST_F(GalleryFolderTest, CachedGalleryIsReusedAndMendedWhenDamaged)
 {
     const std::string cache = dir.path().toStdString();
     std::string error;
-    const std::string folder = CachedGallery(cache, bundle, Entries(), error);
+    const Attachment carried{bundle, "movie"};
+    const std::string folder = CachedGallery(cache, carried, Entries(), error);
     ASSERT_EQ(error, "");
-    EXPECT_EQ(folder, cache + "/" + CachedGalleryName(bundle));
+    EXPECT_EQ(folder, cache + "/" + CachedGalleryName(carried));
     const QString page = QString::fromStdString(folder) + "/index.html";
     struct stat first {};
     ASSERT_EQ(stat(page.toUtf8().constData(), &first), 0);
 
     // The same movie: the same folder, its files left as they were.
-    EXPECT_EQ(CachedGallery(cache, bundle, Entries(), error), folder);
+    EXPECT_EQ(CachedGallery(cache, carried, Entries(), error), folder);
     struct stat again {};
     ASSERT_EQ(stat(page.toUtf8().constData(), &again), 0);
     EXPECT_EQ(again.st_ino, first.st_ino);
 
     // A file cut short is written anew.
     Write(QString::fromStdString(folder) + "/photos/0001.jpg", "photo");
-    EXPECT_EQ(CachedGallery(cache, bundle, Entries(), error), folder);
+    EXPECT_EQ(CachedGallery(cache, carried, Entries(), error), folder);
     EXPECT_EQ(ReadAll(QString::fromStdString(folder) + "/photos/0001.jpg"), "photo one");
 
-    // Another movie has another folder.
-    const std::string other = Entry("index.html", "other");
-    EXPECT_NE(CachedGalleryName(other), CachedGalleryName(bundle));
+    // Another movie has another folder, even where only the movie differs.
+    EXPECT_NE(CachedGalleryName({Entry("index.html", "other"), "movie"}), CachedGalleryName(carried));
+    EXPECT_NE(CachedGalleryName({bundle, "movie 2"}), CachedGalleryName(carried));
 }
 
 TEST_F(GalleryFolderTest, OldGalleriesAreClearedAndNothingElse)
