@@ -23,6 +23,7 @@
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
+#include "publish/SingleFileOutput.h"
 #include "publish/WebGallery.h"
 #include "publish/WebGalleryOutput.h"
 #include "templates/TemplateCatalog.h"
@@ -157,6 +158,8 @@ const TFrmmain::Command TFrmmain::Commands[] = {
     {u"BuildHTML", &TFrmmain::CmdBuildHTML},
     {u"BuildEmail", &TFrmmain::CmdBuildEmail},
     {u"BuildWeb", &TFrmmain::CmdBuildWeb},
+    {u"BuildSingle", &TFrmmain::CmdBuildSingle},
+    {u"PlayMovie", &TFrmmain::CmdPlayMovie},
     {u"EditPhoto", &TFrmmain::CmdEditPhoto},
     {u"DelPhoto", &TFrmmain::CmdDelPhoto},
     {u"RefreshPhoto", &TFrmmain::CmdRefreshPhoto},
@@ -794,6 +797,9 @@ bool TFrmmain::HandleMessage(QEvent *event)
     case WindowMessage::Restore:
         RestoreApplication();
         return true;
+    case WindowMessage::PublishWebGallery:
+        RunGuarded([&] { PublishCommand(WebGalleryKind); });
+        return true;
     default:
         return false;
     }
@@ -974,6 +980,18 @@ void TFrmmain::CmdBuildEXE(const TFlashRequest &) { PublishCommand(1); }
 void TFrmmain::CmdBuildHTML(const TFlashRequest &) { PublishCommand(2); }
 void TFrmmain::CmdBuildEmail(const TFlashRequest &) { PublishCommand(3); }
 void TFrmmain::CmdBuildWeb(const TFlashRequest &) { PublishCommand(WebGalleryKind); }
+void TFrmmain::CmdBuildSingle(const TFlashRequest &) { PublishCommand(SingleFileKind); }
+
+void TFrmmain::CmdPlayMovie(const TFlashRequest &)
+{
+    const QStringList chosen = Prompts().OpenFiles(this, {LangText(QStringLiteral("msg_play_filter")), QString(), false});
+    if (chosen.isEmpty())
+        return;
+    // A file that is no published movie raises the reason, which the default handler shows.
+    const QString page = PlayedGallery(chosen.first());
+    if (!Desktop().OpenUrl(QUrl::fromLocalFile(page)))
+        ShowMessage(this, LangText(QStringLiteral("msg_play_no_browser")).arg(page), PromptIcon::Information);
+}
 
 void TFrmmain::CmdBuildSRC(const TFlashRequest &)
 {

@@ -156,6 +156,9 @@ private:
     void CmdBuildHTML(const TFlashRequest &request);
     void CmdBuildEmail(const TFlashRequest &request);
     void CmdBuildWeb(const TFlashRequest &request);
+    void CmdBuildSingle(const TFlashRequest &request);
+    // "Play a Gallery Movie…": a published movie chosen by the user plays in the browser.
+    void CmdPlayMovie(const TFlashRequest &request);
     void CmdEditPhoto(const TFlashRequest &request);
     void CmdDelPhoto(const TFlashRequest &request);
     void CmdRefreshPhoto(const TFlashRequest &request);

@@ -284,6 +284,11 @@ QString PreviewGalleryFolder()
     return WorkFolder() + QStringLiteral("WebPreview");
 }
 
+QString PlayedGalleryFolder()
+{
+    return xdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) + QStringLiteral("/lumivue/played");
+}
+
 void MakeWorkFolder(const QString &folder)
 {
     const QString path = folder.endsWith(u'/') ? folder.chopped(1) : folder;

@@ -53,6 +53,9 @@ QString WorkFolder();
 QString PublishFolder();
 // The preview's web gallery, WebPreview of the work folder (no trailing "/"); the publish makes it.
 QString PreviewGalleryFolder();
+// The one-file galleries that published movies are played from, "played" of the user's cache
+// folder ($XDG_CACHE_HOME/lumivue/played, no trailing "/"); kept across runs, one per movie.
+QString PlayedGalleryFolder();
 // Makes `folder` where it is missing; AppError when it cannot be made, also when a file of that
 // name is in the way (the file is left as it is).
 void MakeWorkFolder(const QString &folder);

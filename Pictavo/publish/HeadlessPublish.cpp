@@ -11,6 +11,8 @@
 #include "publish/AttachedGallery.h"
 #include "publish/ConsoleProgress.h"
 #include "publish/OutputCheck.h"
+#include "publish/SingleFileGallery.h"
+#include "publish/SingleFileOutput.h"
 #include "publish/UMixMusic.h"
 #include "publish/UOutputFiles.h"
 #include "publish/UPublishFlash.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -43,7 +46,7 @@ struct Request {
 
 int PrintUsage(const QString &problem)
 {
-    std::fprintf(stderr, "Pictavo: %s\nusage: Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web --output PATH [--size WxH]\n",
+    std::fprintf(stderr, "Pictavo: %s\nusage: Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web|single|email --output PATH [--size WxH]\n",
                  problem.toLocal8Bit().constData());
     return ExitUsage;
 }
@@ -51,7 +54,8 @@ int PrintUsage(const QString &problem)
 // Parses the command line; an empty problem text means it was understood.
 QString ParseRequest(const QStringList &arguments, Request &request)
 {
-    static const QHash<QString, int> kinds = {{"swf", 0}, {"exe", 1}, {"html", 2}, {"scr", 4}, {"web", WebGalleryKind}};
+    static const QHash<QString, int> kinds = {{"swf", 0}, {"exe", 1}, {"html", 2}, {"scr", 4}, {"web", WebGalleryKind},
+                                                {"single", SingleFileKind}, {"email", 3}};
     bool haveKind = false;
     QSet<QString> given;
     for (qsizetype i = 0; i < arguments.size(); i += 2) {
@@ -136,6 +140,23 @@ QString WithoutPhotos(const QString &path, const QString &rootName)
     return QStringLiteral("The project %1 has no photos to publish").arg(path);
 }
 
+// The e-mail of the movie `movie` (its one-file gallery beside it): the program folder's e-mail
+// program is run on it and waited for. One too large for mail is not made; its files stay.
+void MailWithoutWindow(const QString &movie)
+{
+    const qint64 size = MailAttachmentsSize(movie);
+    if (size > MailSizeLimit)
+        throw AppError(QStringLiteral("the e-mail would be %1, more than most mail services accept (20 MB), so it was not made. "
+                                      "%2 and %3 are written; publish a web gallery (--kind web) and share its address instead.")
+                           .arg(ShownByteSize(size), movie, MailGalleryPath(movie)));
+    const QString program = ProgramFile(QStringLiteral("Mailsend.exe"));
+    QProcess mailer;
+    mailer.setProcessChannelMode(QProcess::ForwardedChannels);
+    mailer.start(program, {movie});
+    if (!mailer.waitForFinished(-1) || mailer.exitStatus() != QProcess::NormalExit || mailer.exitCode() != 0)
+        throw AppError(program + QStringLiteral(" \"") + movie + QLatin1Char('"') + LangText(QStringLiteral("msg_run_is_failed")));
+}
+
 // The product of the kind, from the movie the engine wrote.
 void Package(const TProjItem &project, const QString &movie)
 {
@@ -156,6 +177,9 @@ void Package(const TProjItem &project, const QString &movie)
                                              cancelled),
                              cancelled))
             RaiseFileNotFound(ProgramFile(QStringLiteral("Saverhost.exe")));
+        break;
+    case 3:
+        MailWithoutWindow(output);
         break;
     default:
         break; // the engine wrote the movie itself, or the stages the web gallery
@@ -211,6 +235,11 @@ int RunHeadlessPublish(const QStringList &arguments)
         Package(project, PackagedMoviePath());
         console.Finish();
         std::printf("Published %s\n", project.OutputPath().toLocal8Bit().constData());
+        if (project.OutputKind() == SingleFileKind) {
+            const qint64 size = QFileInfo(project.OutputPath()).size();
+            std::printf("One-file gallery: %s (%lld bytes)\n", ShownByteSize(size).toLocal8Bit().constData(),
+                        static_cast<long long>(size));
+        }
     } catch (const AppError &error) {
         console.Finish();
         if (error.message() == QLatin1String("Cancel")) {

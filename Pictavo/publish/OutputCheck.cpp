@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "project/UDataDef.h"
 #include "publish/GalleryFolder.h"
+#include "publish/SingleFileOutput.h"
 #include "publish/UOutputFiles.h"
 #include "publish/WebGalleryOutput.h"
 
@@ -81,6 +82,8 @@ QStringList PublishedFiles(int kind, const QString &output)
         return {}; // a folder, which the web gallery's own rules guard
     if (kind == 2)
         return {output, WebPageMoviePath(output)};
+    if (kind == 3)
+        return {output, MailGalleryPath(output)};
     return {output};
 }
 

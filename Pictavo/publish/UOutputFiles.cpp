@@ -7,6 +7,7 @@
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "platform/RegularFile.h"
+#include "publish/SingleFileGallery.h"
 #include "publish/StreamIO.h"
 #include "publish/UWriteFile.h"
 #include "publish/XScreenSaverList.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 const char *const FlashPlayerInstallerUrl =
@@ -121,6 +123,34 @@ QByteArray WebPageText(const QString &name, int width, int height)
     return text;
 }
 
+QByteArray WebPagePlayerText(const QString &playerFolder, const QString &pageScript)
+{
+    // The player's own page names its scripts in the order they run; the last one starts the page
+    // and is held back until the movie has been read into gallery data.
+    QFile pageTemplate(playerFolder + QStringLiteral("/index.html"));
+    if (!pageTemplate.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("File Not Found %1").arg(pageTemplate.fileName()));
+    const QString page = QString::fromUtf8(pageTemplate.readAll());
+    static const QRegularExpression scriptForm(QStringLiteral("<script[^>]*\\ssrc=\"([^\"]+)\""));
+    static const QRegularExpression styleForm(QStringLiteral("<link rel=\"stylesheet\" href=\"([^\"]+)\""));
+    QStringList scripts;
+    for (const QRegularExpressionMatch &match : scriptForm.globalMatch(page))
+        scripts << match.captured(1);
+    const QString style = styleForm.match(page).captured(1);
+    if (scripts.isEmpty() || style.isEmpty())
+        throw AppError(QStringLiteral("The gallery player's page %1 names no scripts or style sheet").arg(pageTemplate.fileName()));
+    const QString starter = scripts.takeLast();
+
+    QByteArray text = "<!-- Where no Flash player runs, the gallery player below plays the movie beside this page. -->\r\n";
+    for (const QString &script : scripts)
+        text += "<script src=\"" + PlayerFileAddress(playerFolder, script) + "\"></script>\r\n";
+    const QFileInfo own(pageScript);
+    text += "<script id=\"lumivue-page-player\" data-style=\"" + PlayerFileAddress(playerFolder, style) +
+            "\" data-player=\"" + PlayerFileAddress(playerFolder, starter) + "\" src=\"" +
+            PlayerFileAddress(own.absolutePath(), own.fileName()) + "\"></script>\r\n";
+    return text;
+}
+
 QString WebPageMoviePath(const QString &output)
 {
     const QFileInfo page(output);
@@ -133,7 +163,9 @@ void MakeWebPage(const QString &movie, const QString &output, int width, int hei
     if (QFileInfo(output).absoluteFilePath() == movieCopy)
         throw AppError(QStringLiteral("The web page %1 would be overwritten by its movie").arg(output));
     TPartialFile page(output);
-    WriteAll(page.File(), WebPageText(QFileInfo(output).completeBaseName(), width, height));
+    WriteAll(page.File(), WebPageText(QFileInfo(output).completeBaseName(), width, height) +
+                              WebPagePlayerText(ProgramFile(QStringLiteral("GalleryPlayer")),
+                                                ProgramFile(QStringLiteral("WebPage/webpage.js"))));
     TWriteFile copy(movie, movieCopy);
     ReplaceTogether({&copy.Partial(), &page}, cancelled);
 }

@@ -24,11 +24,16 @@ void MakeProgram(const QString &movie, const QString &output, const QString &pla
 // The page's text for movie name `name` (the page's file name without extension) and stage size.
 QByteArray WebPageText(const QString &name, int width, int height);
 
+// What the page carries after its Flash markup, so that it plays its movie where no Flash player
+// runs: the gallery player of `playerFolder` and the page script `pageScript`, each as a data:
+// address. Raises AppError when one of them cannot be read.
+QByteArray WebPagePlayerText(const QString &playerFolder, const QString &pageScript);
+
 // The movie beside the web page `output`: the page's name with ".swf".
 QString WebPageMoviePath(const QString &output);
 
-// Writes the web page to `output` and copies `movie` beside it (WebPageMoviePath). Both files are
-// replaced, or neither.
+// Writes the web page to `output`, its Flash markup followed by the program folder's gallery player,
+// and copies `movie` beside it (WebPageMoviePath). Both files are replaced, or neither.
 void MakeWebPage(const QString &movie, const QString &output, int width, int height,
                  const TCancelCheck &cancelled = {});
 

@@ -11,11 +11,14 @@
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 #include "publish/AttachedGallery.h"
+#include "publish/SingleFileGallery.h"
+#include "publish/SingleFileOutput.h"
 #include "publish/UOutputFiles.h"
 #include "publish/UPublishFlash.h"
 #include "publish/UWriteFile.h"
 #include "publish/WebGalleryOutput.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -201,9 +204,9 @@ void TFrmProcess::Failed(const QString &reason)
     ShowMessage(this, LangText(QStringLiteral("msg_failed_swf")) + QStringLiteral("\n\n") + reason, PromptIcon::Error);
 }
 
-void TFrmProcess::SuccessMessage()
+void TFrmProcess::SuccessMessage(const QString &success)
 {
-    QString text = LangText(QStringLiteral("msg_publishsuccess"));
+    QString text = success.isEmpty() ? LangText(QStringLiteral("msg_publishsuccess")) : success;
     if (!Warnings.isEmpty())
         text += QStringLiteral("\n\n") + Warnings.join(QLatin1Char('\n'));
     if (Prompts().Message(this, text, ProductTitle(), PromptButtons::OkCancel,
@@ -232,7 +235,12 @@ void TFrmProcess::FinishOutput()
         break;
     case 3:
         hide();
-        SendByMail(Project.OutputPath());
+        if (MailMayBeSent())
+            SendByMail(Project.OutputPath());
+        break;
+    case SingleFileKind:
+        SuccessMessage(LangText(QStringLiteral("msg_single_published"))
+                           .arg(ShownByteSize(QFileInfo(Project.OutputPath()).size())));
         break;
     case 4:
         if (MakeScreenSaver(movie, Project.OutputPath(), ProgramFile(QStringLiteral("Saverhost.exe")),
@@ -254,6 +262,18 @@ void TFrmProcess::FinishOutput()
         SuccessMessage();
         break;
     }
+}
+
+bool TFrmProcess::MailMayBeSent()
+{
+    const qint64 size = MailAttachmentsSize(Project.OutputPath());
+    if (size <= MailSizeLimit)
+        return true;
+    const PromptAnswer answer = Prompts().Message(this, LangText(QStringLiteral("msg_mail_too_large")).arg(ShownByteSize(size)),
+                                                  ProductTitle(), PromptButtons::YesNoCancel, PromptIcon::Question);
+    if (answer == PromptAnswer::Yes)
+        PostWindowMessage(MainWindow, WindowMessage::PublishWebGallery);
+    return answer == PromptAnswer::No;
 }
 
 void ShowPublishProgress(int kind, QWidget *mainWindow, TProjItem &project)

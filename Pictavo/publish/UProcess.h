@@ -56,7 +56,11 @@ private:
     // The failure box: the translated "msg_failed_swf" and, below it, why.
     void Failed(const QString &reason);
     void FinishOutput();
-    void SuccessMessage();
+    // The success message (by default "msg_publishsuccess"); OK shows the output in its folder.
+    void SuccessMessage(const QString &text = QString());
+    // True when the e-mail may be made: its files fit what mail services take, or the user chose
+    // to send it anyway. Choosing the web gallery instead asks the main window to publish one.
+    bool MailMayBeSent();
 
     TProjItem &Project;
     const int Kind;

@@ -8,6 +8,7 @@
 #include "project/UPublicFunction.h"
 #include "publish/GalleryFolder.h"
 #include "publish/OutputCheck.h"
+#include "publish/SingleFileOutput.h"
 #include "publish/WebGallery.h"
 #include "publish/WebGalleryOutput.h"
 
@@ -144,7 +145,8 @@ QString TFrmPublish::KindExtension(int kind)
 {
     switch (kind) {
     case 1: return QStringLiteral(".exe");
-    case 2: return QStringLiteral(".html");
+    case 2:
+    case SingleFileKind: return QStringLiteral(".html");
     case 4: return QStringLiteral(".scr");
     case WebGalleryKind: return QString(); // a folder
     default: return QStringLiteral(".swf");
@@ -256,7 +258,8 @@ void TFrmPublish::Confirm()
         EdtName->setFocus();
         return;
     }
-    if (QFileInfo::exists(path)) {
+    // The e-mail writes its one-file gallery beside the movie, which is replaced as well.
+    if (QFileInfo::exists(path) || (Kind == 3 && QFileInfo::exists(MailGalleryPath(path)))) {
         const QString question = folder ? QStringLiteral("msg_web_replace") : QStringLiteral("msg_the_output");
         if (Prompts().Message(this, LangText(question), ProductTitle(), PromptButtons::OkCancel,
                               PromptIcon::Information) !=

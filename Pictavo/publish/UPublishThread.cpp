@@ -4,6 +4,7 @@
 #include "platform/FileLocations.h"
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
+#include "publish/SingleFileOutput.h"
 #include "publish/UPublishFlash.h"
 #include "publish/WebGalleryOutput.h"
 
@@ -15,8 +16,13 @@ QString RunPublishStages(TProjItem &project, TProgressReceiver &progress)
         TPublishFlash engine(project, progress);
         engine.PrepareImages();
         engine.Publish();
-        // The web gallery is made from the movie on this thread too, within stage 3.
-        if (project.OutputKind() == WebGalleryKind)
+        // The galleries are made from the movie on this thread too, within stage 3; the e-mail
+        // carries a one-file gallery beside its movie.
+        if (project.OutputKind() == SingleFileKind)
+            WriteProjectSingleFile(project, PackagedMoviePath(), project.OutputPath(), progress);
+        else if (project.OutputKind() == 3)
+            WriteProjectSingleFile(project, project.OutputPath(), MailGalleryPath(project.OutputPath()), progress);
+        else if (project.OutputKind() == WebGalleryKind)
             WriteProjectWebGallery(project, PackagedMoviePath(), project.OutputPath(), progress);
         else if (project.OutputKind() == 5)
             WriteProjectWebGallery(project, PackagedMoviePath(), PreviewGalleryFolder(), progress);

@@ -995,13 +995,14 @@ Rectangle {
                 text: "Publish your gallery"
                 color: "#f0f0f0"; font.pixelSize: 20
             }
-            // The preview writes nothing to keep, so it is no output card of its own.
+            // The preview writes nothing to keep, so it is no output card of its own. It opens
+            // the gallery in the browser.
             Row {
                 anchors { right: publishCards.right; verticalCenter: publishTitle.verticalCenter }
                 spacing: 10
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "Plays the gallery here before you publish."
+                    text: "Plays the gallery in your browser before you publish."
                     color: "#c8c8c8"; font.pixelSize: 12
                 }
                 Button { objectName: "PreViewFlash"; text: "Preview"; accent: true; onClicked: movie.send("PreViewFlash", []) }
@@ -1012,20 +1013,21 @@ Rectangle {
                 anchors { left: parent.left; right: parent.right; top: publishTitle.bottom; margins: 16 }
                 columns: 3
                 spacing: 12
-                // For the web first, then for a computer, then for friends.
-                PublishCard { title: "Web Gallery"; use: "A gallery page that plays in any browser, offline too."; writes: "Writes a folder with the page, its player and the photos."; command: "BuildWeb" }
-                PublishCard { title: "Web Page"; use: "Opens in a browser; upload both files to share."; writes: "Writes an .html page and its .swf movie."; command: "BuildHTML" }
-                PublishCard { title: "Flash Movie"; use: "A movie to put on your web site or keep."; writes: "Writes one .swf file."; command: "BuildSWF" }
-                PublishCard { title: "Program"; use: "Plays on a computer with nothing else installed."; writes: "Writes one program file."; command: "BuildEXE" }
-                PublishCard { title: "Screen Saver"; use: "Your photos while the computer rests."; writes: "Writes and installs a .scr screen saver."; command: "BuildSRC" }
-                PublishCard { title: "E-mail"; use: "Sends the gallery to friends."; writes: "Writes a .swf and opens a new message with it."; command: "BuildEmail" }
+                // For the web first, then for friends by mail or chat, then for a computer.
+                PublishCard { title: "Web Gallery"; use: "To share on the web: upload the folder to your web space and send its address."; writes: "Writes a folder with index.html, its player and the photos. Opens in any browser, offline too."; command: "BuildWeb" }
+                PublishCard { title: "One File"; use: "To send by mail or chat, or to carry on a USB stick: opens in any browser with a double-click."; writes: "Writes one .html file with the player and the photos inside; its size is shown."; command: "BuildSingle" }
+                PublishCard { title: "E-mail"; use: "Sends the gallery to friends, who open the attached page in their browser."; writes: "Writes a one-file .html gallery and the .swf movie, then opens a new message with both."; command: "BuildEmail" }
+                PublishCard { title: "Web Page"; use: "For a web site: a page that plays its movie in any browser once both files are uploaded."; writes: "Writes an .html page and its .swf movie; keep them in one folder."; command: "BuildHTML" }
+                PublishCard { title: "Flash Movie"; use: "The gallery as one movie file to keep; Lumivue plays it in the browser."; writes: "Writes one .swf file. Browsers do not open it by themselves."; command: "BuildSWF" }
+                PublishCard { title: "Program"; use: "For a Linux computer: a program that opens the gallery in the browser."; writes: "Writes one program file that needs nothing installed."; command: "BuildEXE" }
+                PublishCard { title: "Screen Saver"; use: "Your photos while the computer rests."; writes: "Writes a .scr screen saver and adds it to your screen savers."; command: "BuildSRC" }
             }
             Row {
                 anchors { left: publishCards.left; top: publishCards.bottom; topMargin: 18 }
                 spacing: 12
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: Math.min(implicitWidth, publishCards.width - 160)
+                    width: Math.min(implicitWidth, publishCards.width - 360)
                     elide: Text.ElideMiddle
                     text: movie.lastOutput.length > 0 ? "Last output: " + movie.shownPath(movie.lastOutput)
                           : movie.outputFolder.length > 0 ? "Output folder: " + movie.shownPath(movie.outputFolder) : "Nothing published yet."
@@ -1037,6 +1039,13 @@ Rectangle {
                     text: movie.outputExists ? "Show in Folder" : "Open Folder"
                     onClicked: movie.send("OpenOutput", [])
                 }
+            }
+            // A movie published earlier, or received, opens in the browser.
+            Button {
+                objectName: "PlayMovie"
+                anchors { right: publishCards.right; top: publishCards.bottom; topMargin: 18 }
+                text: "Play a Gallery Movie\u2026"
+                onClicked: movie.send("PlayMovie", [])
             }
             Text {
                 anchors { left: publishCards.left; bottom: parent.bottom; bottomMargin: 14 }

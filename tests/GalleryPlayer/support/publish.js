@@ -8,7 +8,7 @@ const { execFileSync } = require('node:child_process');
 
 const PROGRAM = process.env.LUMIVUE_PROGRAM_DIR || path.join(__dirname, '..', '..', '..', 'build', 'program');
 const SHARED = ['Res/BaseFlash.swf', 'Res/TemplateXML.xml', 'libavcodec-52.dll', 'libavformat-52.dll',
-  'Slideplay.exe', 'Saverhost.exe', 'language/language.xml', 'GalleryPlayer'];
+  'Slideplay.exe', 'Saverhost.exe', 'Mailsend.exe', 'language/language.xml', 'GalleryPlayer', 'WebPage'];
 
 // A scratch folder with a program home in it; `remove()` deletes both.
 function workspace() {

@@ -49,7 +49,7 @@ protected:
     {
         DialogTest::SetUp();
         for (const char *name : {"Res/BaseFlash.swf", "Res/TemplateXML.xml", "libavcodec-52.dll", "libavformat-52.dll",
-                                 "Slideplay.exe", "Saverhost.exe"}) {
+                                 "Slideplay.exe", "Saverhost.exe", "WebPage/webpage.js"}) {
             WriteTestFile(ProgramDir() + name, ReadTestFile(DataDir + name));
             QFile::setPermissions(ProgramDir() + name, QFile::permissions(DataDir + name));
         }

@@ -124,7 +124,8 @@ protected:
     void SetUp() override
     {
         for (const char *name : {"Res/BaseFlash.swf", "Res/TemplateXML.xml", "libavcodec-52.dll", "libavformat-52.dll",
-                                 "Slideplay.exe", "Saverhost.exe", "language/language.xml"}) {
+                                 "Slideplay.exe", "Saverhost.exe", "language/language.xml", "WebPage/webpage.js",
+                                 "Mailsend.exe"}) {
             QDir().mkpath(QFileInfo(home.filePath(name)).absolutePath());
             ASSERT_TRUE(QFile::copy(ProgramDir + "/" + name, home.filePath(name))) << name;
         }
@@ -967,3 +968,154 @@ TEST_F(HeadlessPublishTest, SignalsEndThePublishLikeCtrlC)
 }
 
 } // namespace
+
+// ---- the one-file gallery and playing published movies ------------------------------------------
+
+// The file blocks of a one-file gallery: name → bytes.
+QMap<QString, QByteArray> OneFileBlocks(const QByteArray &page)
+{
+    QMap<QString, QByteArray> blocks;
+    static const QRegularExpression block(
+        QStringLiteral("<script type=\"application/x-lumivue-file\" data-name=\"([^\"]+)\" data-type=\"[^\"]+\">([^<]*)</script>"));
+    for (const QRegularExpressionMatch &match : block.globalMatch(QString::fromLatin1(page)))
+        blocks.insert(match.captured(1), QByteArray::fromBase64(match.captured(2).toLatin1()));
+    return blocks;
+}
+
+// The gallery data block of a page.
+QJsonObject PageData(const QByteArray &page)
+{
+    const QByteArray open = "id=\"gallery-data\">";
+    const qsizetype start = page.indexOf(open) + open.size();
+    return QJsonDocument::fromJson(page.mid(start, page.indexOf("</script>", start) - start)).object();
+}
+
+// A picture with the fine detail of a real photo, which JPEG cannot squeeze much.
+QImage DetailedPicture(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 noise = 2463534242u + quint32(seed);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
+            const int grain = int(noise % 64) - 32;
+            line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255), std::clamp(y * 255 / height + grain, 0, 255),
+                           std::clamp(seed * 37 % 256 + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+// A gallery of 36 large, detailed photos: one page that holds the player, the data and every
+// photo, re-encoded so that the page stays under 10 MB, with each caption as it was; its size is
+// printed. The small sample's photos fit their share and are carried as packed.
+TEST_F(HeadlessPublishTest, OneFileGalleryHoldsEverythingAndStaysSmall)
+{
+    TProjItem project;
+    project.LoadFromFile(ProgramDir + "/Sample/sample.vlpj");
+    while (project.Images()->Count() > 0)
+        project.Images()->Delete(0);
+    for (int i = 0; i < 36; ++i) {
+        const QString path = out.filePath(QStringLiteral("photos/%1.jpg").arg(i));
+        QDir().mkpath(out.filePath("photos"));
+        ASSERT_TRUE(DetailedPicture(1600, 1200, i).save(path, "JPEG", 92));
+        auto photo = std::make_unique<TImageObj>();
+        photo->SetSrcFile(path);
+        photo->SetCaption(QStringLiteral("Day %1 <at the sea> & \"more\" \u00e9t\u00e9").arg(i + 1));
+        project.Images()->Add(std::move(photo));
+    }
+    project.SaveToFile(out.filePath("many.vlpj"));
+    const QString path = out.filePath("many.html");
+    ASSERT_EQ(Run(PICTAVO_EXECUTABLE, {"--publish", out.filePath("many.vlpj"), "--kind", "single", "--output", path,
+                                       "--size", "1600x1200"}),
+              0)
+        << errors.toStdString();
+    const QByteArray page = ReadTestFile(path);
+    EXPECT_LT(page.size(), 10'000'000);
+    EXPECT_GT(page.size(), 7'000'000) << "the photos are made no smaller than they need to be";
+    EXPECT_TRUE(output.contains(QStringLiteral("One-file gallery: %1 MB (%2 bytes)")
+                                    .arg(QString::number(page.size() / 1e6, 'f', 1))
+                                    .arg(page.size())
+                                    .toUtf8()))
+        << output.toStdString();
+    // Nothing is fetched from beside the page.
+    EXPECT_FALSE(page.contains("src=\"player/")) << "a script left outside";
+    EXPECT_FALSE(page.contains("href=\"player/")) << "the style sheet left outside";
+    EXPECT_FALSE(page.contains("rel=\"preload\""));
+    const QMap<QString, QByteArray> blocks = OneFileBlocks(page);
+    const QJsonArray photos = PageData(page)["photos"].toArray();
+    ASSERT_EQ(photos.size(), 36);
+    for (int i = 0; i < 36; ++i) {
+        const QJsonObject photo = photos[i].toObject();
+        EXPECT_EQ(photo["caption"].toString(), QStringLiteral("Day %1 <at the sea> & \"more\" \u00e9t\u00e9").arg(i + 1));
+        EXPECT_EQ(photo["thumb"], photo["src"]);
+        const QImage shown = QImage::fromData(blocks.value(photo["src"].toString()), "JPEG");
+        ASSERT_FALSE(shown.isNull()) << "photo " << i;
+        EXPECT_EQ(QSize(photo["width"].toInt(), photo["height"].toInt()), shown.size());
+        EXPECT_GE(std::max(shown.width(), shown.height()), 480) << "photo " << i << " shrunk to a stamp";
+    }
+    EXPECT_EQ(LeftRunFolders(), QStringList());
+
+    // Photos within their share keep their packed bytes.
+    ASSERT_EQ(Publish("swf", out.filePath("sample.swf")), 0) << errors.toStdString();
+    ASSERT_EQ(Publish("single", out.filePath("sample.html")), 0) << errors.toStdString();
+    TProjItem published;
+    QByteArray pack;
+    ASSERT_NO_FATAL_FAILURE(SplitMovie(ReadTestFile(out.filePath("sample.swf")), published, pack));
+    const QMap<QString, QByteArray> sample = OneFileBlocks(ReadTestFile(out.filePath("sample.html")));
+    ASSERT_EQ(sample.size(), 7) << "six photos and the background";
+    const TImageObj &first = *published.Images()->Items(0);
+    EXPECT_TRUE(sample.value("photos/0001.jpg") == pack.mid(first.MD5O() + 4, first.CRTS()));
+    EXPECT_EQ(PageData(ReadTestFile(out.filePath("sample.html")))["title"].toString(), "sample");
+}
+
+// --play opens a published movie in the browser through a one-file gallery in the user's cache,
+// the same page for the same movie; without a browser it says where the page is. A file that is
+// no published movie is refused with the reason.
+TEST_F(HeadlessPublishTest, PlayOpensAPublishedMovieInTheBrowser)
+{
+    const QString movie = out.filePath("trip.swf");
+    ASSERT_EQ(Publish("swf", movie), 0) << errors.toStdString();
+    const QString opener = out.filePath("opener");
+    WriteTestFile(opener, "#!/bin/sh\necho \"$1\" >> \"$0.log\"\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(Run(PICTAVO_EXECUTABLE, {"--play", movie}, {"BROWSER=" + opener}), 0) << errors.toStdString();
+    const QStringList played = QDir(CacheFolder() + "/lumivue/played").entryList(QDir::Files);
+    ASSERT_EQ(played.size(), 1);
+    const QString page = CacheFolder() + "/lumivue/played/" + played[0];
+    EXPECT_EQ(PageData(ReadTestFile(page))["title"].toString(), "trip");
+    EXPECT_EQ(OneFileBlocks(ReadTestFile(page)).size(), 7);
+    // The same movie elsewhere plays from the same page.
+    ASSERT_TRUE(QFile::copy(movie, out.filePath("copy.swf")));
+    ASSERT_EQ(Run(PICTAVO_EXECUTABLE, {"--play", out.filePath("copy.swf")}, {"BROWSER=" + opener}), 0);
+    EXPECT_EQ(QDir(CacheFolder() + "/lumivue/played").entryList(QDir::Files), played);
+    for (int wait = 0; wait < 50 && ReadTestFile(opener + ".log").count('\n') < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const QString url = QUrl::fromLocalFile(page).toString();
+    EXPECT_EQ(ReadTestFile(opener + ".log"), (url + "\n" + url + "\n").toUtf8());
+
+    QDir().mkpath(out.filePath("empty"));
+    ASSERT_EQ(Run(PICTAVO_EXECUTABLE, {"--play", movie}, {"BROWSER=", "PATH=" + out.filePath("empty")}), 0);
+    EXPECT_TRUE(output.contains(page.toUtf8())) << output.toStdString();
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    } refused[] = {
+        {"notes.swf", "just some text", "not a gallery published by Lumivue"},
+        {"empty.swf", "", "empty"},
+        {"cut.swf", ReadTestFile(movie).left(ReadTestFile(movie).size() / 2), "incomplete"},
+    };
+    for (const auto &file : refused) {
+        WriteTestFile(out.filePath(file.name), file.bytes);
+        EXPECT_EQ(Run(PICTAVO_EXECUTABLE, {"--play", out.filePath(file.name)}, {"BROWSER=" + opener}), 1) << file.name;
+        EXPECT_TRUE(errors.contains(file.reason)) << file.name << ": " << errors.toStdString();
+    }
+    EXPECT_EQ(Run(PICTAVO_EXECUTABLE, {"--play", out.filePath("none.swf")}), 1);
+    EXPECT_TRUE(errors.contains("none.swf")) << errors.toStdString();
+    EXPECT_EQ(Run(PICTAVO_EXECUTABLE, {"--play"}), 2);
+    EXPECT_EQ(Run(PICTAVO_EXECUTABLE, {"--play", movie, movie}), 2);
+    EXPECT_EQ(QDir(CacheFolder() + "/lumivue/played").entryList(QDir::Files), played) << "nothing written for a bad movie";
+}

@@ -16,6 +16,15 @@ namespace {
 
 class OutputFilesTest : public ::testing::Test {
 protected:
+    // A program folder with the gallery player and the web page's script, which the page carries.
+    void SetUp() override
+    {
+        QFile::link(QStringLiteral(GALLERY_PLAYER_FOLDER), home.filePath("GalleryPlayer"));
+        QFile::link(QStringLiteral(WEB_PAGE_FOLDER), home.filePath("WebPage"));
+        qputenv("LUMIVUE_HOME", home.path().toUtf8());
+    }
+    void TearDown() override { qunsetenv("LUMIVUE_HOME"); }
+
     QString Make(const QString &name, const QByteArray &bytes)
     {
         WriteTestFile(dir.filePath(name), bytes);
@@ -28,7 +37,7 @@ protected:
             bytes[i] = char(seed + i * 7);
         return bytes;
     }
-    QTemporaryDir dir;
+    QTemporaryDir dir, home;
 };
 
 // The player (or host) is followed by the prepared gallery; the movie and its trailer keep the
@@ -116,7 +125,16 @@ TEST_F(OutputFilesTest, WebPageHasItsTwentySevenLinesAndTheMovieBeside)
         "</table>\r\n"
         "</body>\r\n"
         "</html>\r\n";
-    EXPECT_EQ(ReadTestFile(dir.filePath("out/trip.html")), expected);
+    // The Flash markup comes first as it always was; the player that plays the movie where no Flash
+    // player runs follows, carried inside the page.
+    const QByteArray page = ReadTestFile(dir.filePath("out/trip.html"));
+    EXPECT_EQ(page.left(expected.size()), expected);
+    EXPECT_EQ(page.mid(expected.size()), WebPagePlayerText(home.filePath("GalleryPlayer"), home.filePath("WebPage/webpage.js")));
+    EXPECT_EQ(ReadTestFile(dir.filePath("out/trip.swf")), "the movie");
+    // Without its player the page would not play: nothing is replaced.
+    QFile::remove(home.filePath("WebPage"));
+    EXPECT_THROW(MakeWebPage(Make("other.swf", "another movie"), dir.filePath("out/trip.html"), 960, 540), AppError);
+    EXPECT_EQ(ReadTestFile(dir.filePath("out/trip.html")), page);
     EXPECT_EQ(ReadTestFile(dir.filePath("out/trip.swf")), "the movie");
 
     // A page named like its movie would be replaced by it.
