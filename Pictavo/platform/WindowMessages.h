@@ -17,7 +17,7 @@ constexpr int Repaint = 0x1779;
 constexpr int TemplateChanged = 0x177A; // lParam 1: the UI must also reload the template
 constexpr int PreviewReady = 0x177B;
 constexpr int Restore = 0x177C;
-constexpr int PublishWebGallery = 0x1790; // an e-mail too large for mail: a web gallery instead
+constexpr int PublishWebGallery = 0x1785; // an e-mail too large for mail: a web gallery instead
 } // namespace WindowMessage
 
 class TMessageEvent : public QEvent {

@@ -79,13 +79,18 @@ QByteArray PlayerFile(const QString &folder, const QString &name)
 
 // The gallery page with the player's scripts and style sheet carried inside it as data: addresses.
 // They keep their place and their defer attribute, so they run in the order the page names them.
-// The head's early request for the first thumbnail goes: there is no file to ask for.
+// The head's early request for the first thumbnail and the plain photo list go: there are no files
+// beside the page to ask for.
 QByteArray WithPlayerInside(QByteArray page, const QString &playerFolder)
 {
     static const QRegularExpression preload(QStringLiteral("<link rel=\"preload\"[^>]*>\\n?"));
+    // The plain list of the photos names their files beside the page, which this page has not.
+    static const QRegularExpression photoList(QStringLiteral("<ul class=\"photo-list\".*</ul>\\n?"),
+                                              QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression reference(QStringLiteral("(src|href)=\"player/([^\"]+)\""));
     QString text = QString::fromUtf8(page);
     text.remove(preload);
+    text.remove(photoList);
     QString result;
     qsizetype last = 0;
     for (const QRegularExpressionMatch &match : reference.globalMatch(text)) {

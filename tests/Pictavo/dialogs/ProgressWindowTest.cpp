@@ -1,8 +1,11 @@
 // The progress window and its worker on a program folder with the real publishing data files:
 // success by kind, failure, cancelling from both buttons, and the preview hand-off.
+#include "DetailedPicture.h"
 #include "DialogFixture.h"
 #include "platform/FileLocations.h"
 #include "project/ProjectDefaults.h"
+#include "publish/SingleFileGallery.h"
+#include "publish/SingleFileOutput.h"
 #include "publish/UOutputFiles.h"
 #include "publish/UProcess.h"
 #include "publish/WebGallery.h"
@@ -377,6 +380,51 @@ TEST_F(ProgressWindowTest, EmailStartsTheMailProgramOrSaysItCouldNot)
     Publish(3, output);
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_TRUE(QFileInfo(output).isFile());
+}
+
+// The one-file gallery is written by the worker; the success message tells its size.
+TEST_F(ProgressWindowTest, OneFileGalleryIsWrittenAndItsSizeShown)
+{
+    const QString output = TestDir() + "out/trip.html";
+    prompts.answers = {PromptAnswer::Ok};
+    Publish(SingleFileKind, output);
+    ASSERT_TRUE(QFileInfo(output).isFile());
+    EXPECT_TRUE(ReadTestFile(output).contains("application/x-lumivue-file"));
+    EXPECT_EQ(prompts.messages,
+              QStringList({LangText("msg_single_published").arg(ShownByteSize(QFileInfo(output).size()))}));
+    EXPECT_EQ(desktop.shown, QStringList({output}));
+}
+
+// An e-mail larger than mail services take is not made unasked: Yes publishes a web gallery
+// instead, No makes it anyway, Cancel leaves the files written and nothing more.
+TEST_F(ProgressWindowTest, AnEmailTooLargeForMailIsNotMadeUnasked)
+{
+    // A background picture of noise, packed as it is into the movie and into the one-file gallery.
+    const QString background = TestDir() + "noise.png";
+    ASSERT_TRUE(DetailedPicture(2600, 2000, 1, 128).save(background));
+    project.Template()->SetThumbImg(background);
+    project.Template()->SetUseBgImage(true);
+    const QString output = TestDir() + "out/trip.swf";
+    WriteTestFile(ProgramDir() + "Mailsend.exe", "#!/bin/sh\n");
+    QFile::setPermissions(ProgramDir() + "Mailsend.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const struct {
+        PromptAnswer answer;
+        int webGalleries;
+        bool mailed;
+    } cases[] = {{PromptAnswer::Yes, 1, false}, {PromptAnswer::No, 0, true}, {PromptAnswer::Cancel, 0, false}};
+    for (const auto &[answer, webGalleries, mailed] : cases) {
+        prompts.messages.clear();
+        prompts.answers = {answer};
+        desktop.started.clear();
+        mainWindow.messages.clear();
+        Publish(3, output);
+        QCoreApplication::sendPostedEvents(&mainWindow);
+        const qint64 size = QFileInfo(output).size() + QFileInfo(TestDir() + "out/trip.html").size();
+        ASSERT_GT(size, MailSizeLimit);
+        EXPECT_EQ(prompts.messages, QStringList({LangText("msg_mail_too_large").arg(ShownByteSize(size))}));
+        EXPECT_EQ(mainWindow.Count(WindowMessage::PublishWebGallery), webGalleries);
+        EXPECT_EQ(desktop.started, mailed ? QStringList({ProgramDir() + "Mailsend.exe " + output}) : QStringList());
+    }
 }
 
 } // namespace

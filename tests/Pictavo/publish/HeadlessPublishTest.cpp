@@ -1,5 +1,6 @@
 // The headless publish command on the bundled sample project, run as a separate process on a
 // copy of the program folder.
+#include "DetailedPicture.h"
 #include "MovieFixtures.h"
 #include "TestFiles.h"
 #include "ZeroPng.h"
@@ -988,23 +989,6 @@ QJsonObject PageData(const QByteArray &page)
     const QByteArray open = "id=\"gallery-data\">";
     const qsizetype start = page.indexOf(open) + open.size();
     return QJsonDocument::fromJson(page.mid(start, page.indexOf("</script>", start) - start)).object();
-}
-
-// A picture with the fine detail of a real photo, which JPEG cannot squeeze much.
-QImage DetailedPicture(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 noise = 2463534242u + quint32(seed);
-    for (int y = 0; y < height; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            noise ^= noise << 13, noise ^= noise >> 17, noise ^= noise << 5;
-            const int grain = int(noise % 64) - 32;
-            line[x] = qRgb(std::clamp(x * 255 / width + grain, 0, 255), std::clamp(y * 255 / height + grain, 0, 255),
-                           std::clamp(seed * 37 % 256 + grain, 0, 255));
-        }
-    }
-    return image;
 }
 
 // A gallery of 36 large, detailed photos: one page that holds the player, the data and every
