@@ -143,7 +143,12 @@ async function main(photos) {
   }
 }
 
-main(process.argv.slice(2)).catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+// The one-file gallery's step (single.js) measures with the same tools.
+module.exports = { enlargedProject, firstPhoto, median, RUNS };
+
+if (require.main === module) {
+  main(process.argv.slice(2)).catch((error) => {
+    console.error(error);
+    process.exit(1);
+  });
+}
