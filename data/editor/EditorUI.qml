@@ -454,7 +454,7 @@ Rectangle {
         property string use
         property string writes
         property string command
-        width: (parent.width - 2 * 12) / 3; height: 136
+        width: (parent.width - 2 * 12) / 3; height: 150
         radius: 6
         color: "#3a3a3d"
         border.color: "#505055"
@@ -1014,7 +1014,7 @@ Rectangle {
                 columns: 3
                 spacing: 12
                 // For the web first, then for friends by mail or chat, then for a computer.
-                PublishCard { title: "Web Gallery"; use: "To share on the web: upload the folder to your web space and send its address."; writes: "Writes a folder with index.html, its player and the photos. Opens in any browser, offline too."; command: "BuildWeb" }
+                PublishCard { title: "Web Gallery"; use: "To share on the web: upload the folder to your web space and send its address."; writes: "Writes a folder: index.html, its player and the photos."; command: "BuildWeb" }
                 PublishCard { title: "One File"; use: "To send by mail or chat, or to carry on a USB stick: opens in any browser with a double-click."; writes: "Writes one .html file with the player and the photos inside; its size is shown."; command: "BuildSingle" }
                 PublishCard { title: "E-mail"; use: "Sends the gallery to friends, who open the attached page in their browser."; writes: "Writes a one-file .html gallery and the .swf movie, then opens a new message with both."; command: "BuildEmail" }
                 PublishCard { title: "Web Page"; use: "For a web site: a page that plays its movie in any browser once both files are uploaded."; writes: "Writes an .html page and its .swf movie; keep them in one folder."; command: "BuildHTML" }
@@ -1023,6 +1023,7 @@ Rectangle {
                 PublishCard { title: "Screen Saver"; use: "Your photos while the computer rests."; writes: "Writes a .scr screen saver and adds it to your screen savers."; command: "BuildSRC" }
             }
             Row {
+                id: outputRow
                 anchors { left: publishCards.left; top: publishCards.bottom; topMargin: 18 }
                 spacing: 12
                 Text {
@@ -1043,7 +1044,7 @@ Rectangle {
             // A movie published earlier, or received, opens in the browser.
             Button {
                 objectName: "PlayMovie"
-                anchors { right: publishCards.right; top: publishCards.bottom; topMargin: 18 }
+                anchors { right: publishCards.right; verticalCenter: outputRow.verticalCenter }
                 text: "Play a Gallery Movie\u2026"
                 onClicked: movie.send("PlayMovie", [])
             }

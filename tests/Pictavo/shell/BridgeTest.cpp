@@ -217,6 +217,28 @@ TEST_F(BridgeTest, PreviewReadyHandsTheMovieOverOnlyWhenItExists)
     EXPECT_EQ(desktop.opened, QStringList({QUrl::fromLocalFile(PreviewGalleryFolder() + "/index.html").toString()}));
 }
 
+// "Play a Gallery Movie...": a chosen file that is no published movie is refused with the reason,
+// nothing is opened; a cancelled choice does nothing. An e-mail too large for mail leads to the
+// web gallery's publish settings.
+TEST_F(BridgeTest, PlayingAMovieAndTheWebGalleryInsteadOfAnEmail)
+{
+    OpenWindow();
+    TRecordingDesktop desktop;
+    SetDesktop(&desktop);
+    Command(QStringLiteral("PlayMovie"));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+    WriteTestFile(TestDir() + "notes.swf", "just some text");
+    prompts.files.push_back({TestDir() + "notes.swf"});
+    Command(QStringLiteral("PlayMovie"));
+    SetDesktop(nullptr);
+    EXPECT_EQ(prompts.messages, QStringList({QStringLiteral("This file is not a gallery published by Lumivue.")}));
+    EXPECT_TRUE(desktop.opened.isEmpty());
+
+    AddPhotoToProject(window->Project(), MakePicture(QStringLiteral("p.png")), {}, -1);
+    SendWindowMessage(window.get(), WindowMessage::PublishWebGallery);
+    EXPECT_EQ(features->calls, QStringList({"PublishSettings 6 play 0 loop 0"}));
+}
+
 TEST_F(BridgeTest, TemplateChangesAreSentWithAReloadOnRequest)
 {
     TFrmmain &main = OpenWindow();

@@ -209,7 +209,7 @@ TEST_F(EditorMovieTest, EachButtonOfThePublishPageSendsItsCommand)
     const struct { const char *button, *call; } buttons[] = {
         {"BuildEmail", "PublishSettings 3 "}, {"BuildSRC", "PublishSettings 4 "}, {"BuildEXE", "PublishSettings 1 "},
         {"BuildSWF", "PublishSettings 0 "},   {"BuildHTML", "PublishSettings 2 "}, {"BuildWeb", "PublishSettings 6 "},
-        {"PreViewFlash", "Export 5 "}};
+        {"BuildSingle", "PublishSettings 7 "}, {"PreViewFlash", "Export 5 "}};
     QWidget *surface = main.FlashControl()->Widget();
     for (const auto &[name, call] : buttons) {
         SCOPED_TRACE(name);
