@@ -247,7 +247,7 @@ void TFrmPublish::Confirm()
     const bool folder = Kind == WebGalleryKind;
     if (const QString problem = WebGalleryReplaceProblem(path); folder && !problem.isEmpty()) {
         // A web gallery replaces only an earlier one that holds nothing else: whatever else is there stays.
-        Prompts().Message(this, LangText(QStringLiteral("msg_web_not_gallery")) + QLatin1Char('\n') + problem,
+        Prompts().Message(this, LangText(QStringLiteral("msg_web_not_gallery")) + QStringLiteral("\n\n") + problem,
                           ProductTitle(), PromptButtons::Ok, PromptIcon::Information);
         EdtName->setFocus();
         return;

@@ -164,7 +164,7 @@ int main(int argc, char **argv)
             if (QWidget *box = QApplication::activeModalWidget())
                 ok &= shoot(*box, out + "web-gallery-kept-box.png");
         });
-        Prompts().Message(&owner, LangText(QStringLiteral("msg_web_not_gallery")) + QLatin1Char('\n') +
+        Prompts().Message(&owner, LangText(QStringLiteral("msg_web_not_gallery")) + QStringLiteral("\n\n") +
                               QStringLiteral("/home/anna/Public/Trip 2026 holds notes.txt, which the gallery did not "
                                              "write; the folder is kept as it is. Choose another name, or move that away."),
                           QStringLiteral("Vexasoft Lumivue"), PromptButtons::Ok, PromptIcon::Information);

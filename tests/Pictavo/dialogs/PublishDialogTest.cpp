@@ -234,7 +234,7 @@ TEST_F(PublishDialogTest, AWebGalleryReplacesOnlyAnEarlierOne)
     dialog.EdtName->setText("letters");
     dialog.Confirm();
     const QString refusal = prompts.messages.takeLast();
-    EXPECT_TRUE(refusal.startsWith(LangText("msg_web_not_gallery") + "\n" + OutDir() + "/letters is not a web gallery"))
+    EXPECT_TRUE(refusal.startsWith(LangText("msg_web_not_gallery") + "\n\n" + OutDir() + "/letters is not a web gallery"))
         << refusal.toStdString();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(project.OutputPath().isEmpty());
