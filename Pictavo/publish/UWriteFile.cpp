@@ -67,9 +67,9 @@ QString RealTarget(const QString &target)
 TPartialFile::TPartialFile(const QString &targetPath, bool executable)
     : TargetPath(targetPath), RealTarget(::RealTarget(targetPath)), Work(RealTarget)
 {
-    // Opened with the mode an ordinary new file gets, so the umask decides as for any other file.
     Work.Record(QStringLiteral("data"));
     PartialPath = Work.Path() + QStringLiteral("/data");
+    // Opened with the mode an ordinary new file gets, so the umask decides as for any other file.
     const int fd = ::open(EncodedFileName(PartialPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                           executable ? 0777 : 0666);
     if (fd < 0)
