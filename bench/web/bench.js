@@ -74,7 +74,9 @@ async function firstPhoto(browser, url) {
   await page.evaluateOnNewDocument(watchFirstPhoto);
   const files = new Set();
   page.on('request', (request) => {
-    if (['document', 'script', 'stylesheet'].includes(request.resourceType())) files.add(new URL(request.url()).pathname);
+    const url = new URL(request.url());
+    // A page that carries its files as data: addresses weighs what its own file weighs.
+    if (url.protocol === 'file:' && ['document', 'script', 'stylesheet'].includes(request.resourceType())) files.add(url.pathname);
   });
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.__firstPhoto > 0, { timeout: 30000 });

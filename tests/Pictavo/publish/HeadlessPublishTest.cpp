@@ -1054,8 +1054,8 @@ TEST_F(HeadlessPublishTest, OneFileGalleryHoldsEverythingAndStaysSmall)
     EXPECT_EQ(PageData(ReadTestFile(out.filePath("sample.html")))["title"].toString(), "sample");
 }
 
-// --play opens a published movie in the browser through a one-file gallery in the user's cache,
-// the same page for the same movie; without a browser it says where the page is. A file that is
+// --play (or a movie named alone) opens a published movie in the browser through a one-file
+// gallery in the user's cache, the same page for the same movie; without a browser it says where the page is. A file that is
 // no published movie is refused with the reason.
 TEST_F(HeadlessPublishTest, PlayOpensAPublishedMovieInTheBrowser)
 {
@@ -1074,10 +1074,12 @@ TEST_F(HeadlessPublishTest, PlayOpensAPublishedMovieInTheBrowser)
     ASSERT_TRUE(QFile::copy(movie, out.filePath("copy.swf")));
     ASSERT_EQ(Run(PICTAVO_EXECUTABLE, {"--play", out.filePath("copy.swf")}, {"BROWSER=" + opener}), 0);
     EXPECT_EQ(QDir(CacheFolder() + "/lumivue/played").entryList(QDir::Files), played);
-    for (int wait = 0; wait < 50 && ReadTestFile(opener + ".log").count('\n') < 2; ++wait)
+    // So does a movie named in place of a project, as the desktop opens .swf files.
+    ASSERT_EQ(Run(PICTAVO_EXECUTABLE, {out.filePath("copy.swf")}, {"BROWSER=" + opener}), 0) << errors.toStdString();
+    for (int wait = 0; wait < 50 && ReadTestFile(opener + ".log").count('\n') < 3; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const QString url = QUrl::fromLocalFile(page).toString();
-    EXPECT_EQ(ReadTestFile(opener + ".log"), (url + "\n" + url + "\n").toUtf8());
+    EXPECT_EQ(ReadTestFile(opener + ".log"), (url + "\n" + url + "\n" + url + "\n").toUtf8());
 
     QDir().mkpath(out.filePath("empty"));
     ASSERT_EQ(Run(PICTAVO_EXECUTABLE, {"--play", movie}, {"BROWSER=", "PATH=" + out.filePath("empty")}), 0);
