@@ -13,10 +13,15 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -167,6 +172,42 @@ TPhotoFit FitPhoto(QByteArrayView photo, qint64 budget)
     return best;
 }
 
+// Every photo fitted to `budget`, on as many threads as the machine has. Progress is reported and
+// cancellation polled on the calling thread, while the workers run.
+std::vector<TPhotoFit> FitPhotos(const std::vector<TWebGalleryFile> &photos, qint64 budget, const TSingleFileOptions &options)
+{
+    const int count = int(photos.size());
+    std::vector<TPhotoFit> fits(photos.size());
+    std::atomic<int> next{0}, done{0};
+    std::atomic<bool> stop{false};
+    const auto work = [&] {
+        for (int i = next++; i < count && !stop; i = next++) {
+            fits[size_t(i)] = FitPhoto(photos[size_t(i)].Data, budget);
+            ++done;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = std::clamp(QThread::idealThreadCount(), 1, std::max(count, 1)); t > 0; --t)
+        workers.emplace_back(work);
+    int reported = -1;
+    while (done < count && !stop) {
+        const int percent = done * 100 / std::max(count, 1);
+        if (options.Progress && percent != reported)
+            options.Progress(reported = percent);
+        if (options.Cancelled && options.Cancelled())
+            stop = true;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    if (stop)
+        throw AppError(QStringLiteral("Cancel"));
+    if (options.Progress)
+        options.Progress(100);
+    return fits;
+}
+
 } // namespace
 
 QByteArray SingleFileGallery(QByteArrayView movie, const TSingleFileOptions &options)
@@ -192,15 +233,12 @@ QByteArray SingleFileGallery(QByteArrayView movie, const TSingleFileOptions &opt
     const qint64 share = std::max((options.TargetBytes - fixed) / std::max<qsizetype>(count, 1), SmallestPhotoShare);
     const qint64 budget = share * 3 / 4 - 120;
 
+    const std::vector<TPhotoFit> fits = FitPhotos(content.Photos, budget, options);
     QByteArray photoBlocks;
     QJsonArray photos = data.value(QStringLiteral("photos")).toArray();
     for (qsizetype i = 0; i < count; ++i) {
-        if (options.Cancelled && options.Cancelled())
-            throw AppError(QStringLiteral("Cancel"));
-        if (options.Progress)
-            options.Progress(int(i * 100 / count));
         const TWebGalleryFile &file = content.Photos[size_t(i)];
-        const TPhotoFit fit = FitPhoto(file.Data, budget);
+        const TPhotoFit &fit = fits[size_t(i)];
         photoBlocks += FileBlock(file.Name, fit.Data);
         // No separate thumbnails: the scene shows the photo itself, which the page holds anyway.
         QJsonObject photo = photos[i].toObject();
@@ -211,8 +249,6 @@ QByteArray SingleFileGallery(QByteArrayView movie, const TSingleFileOptions &opt
         }
         photos[i] = photo;
     }
-    if (options.Progress)
-        options.Progress(100);
     data.insert(QStringLiteral("photos"), photos);
     page = WithPlayerInside(WebGalleryPage(PlayerFile(options.PlayerFolder, QStringLiteral("index.html")), title, data),
                             options.PlayerFolder);

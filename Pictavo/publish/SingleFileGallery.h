@@ -29,9 +29,10 @@ struct TSingleFileOptions {
     qint64 TargetBytes = SingleFileDefaultTargetBytes;
     // The gallery asks for full screen at the first gesture (the screen saver).
     bool FullScreen = false;
-    // Polled between photos; true cancels (AppError("Cancel")).
+    // Polled on the calling thread while the photos are fitted, on threads of their own; true
+    // cancels (AppError("Cancel")).
     std::function<bool()> Cancelled;
-    // 0..100 as the photos are prepared, on the calling thread.
+    // 0..100 as the photos are fitted, on the calling thread.
     std::function<void(int percent)> Progress;
 };
 
