@@ -187,8 +187,10 @@ TEST_F(StandaloneTest, EachMovieHasOneGalleryFolderAndOldOnesAreCleared)
     const Result second = RunProgram(Program(), {}, opener);
     ASSERT_EQ(second.status, 0);
     EXPECT_EQ(second.output, first.output);
-    EXPECT_EQ(QDir(Cache()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList({QFileInfo(folder).fileName(), "gallery-fedcba9876543210", "gallery-notes.txt"}));
+    // The new folder's name comes from a hash, so where it sorts among the others varies.
+    QStringList expected{QFileInfo(folder).fileName(), "gallery-fedcba9876543210", "gallery-notes.txt"};
+    expected.sort();
+    EXPECT_EQ(QDir(Cache()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), expected);
 
     // The screen saver's gallery asks for full screen, in a folder of its own.
     const Result saver = RunProgram(Saver(), {"/c"}, opener);
