@@ -6,6 +6,7 @@
 #include "platform/RegularFile.h"
 #include "publish/HeadlessPublish.h"
 #include "publish/PlayMovie.h"
+#include "publish/HeadlessUpload.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,6 +28,8 @@ int printVersion()
 const char *const Usage =
     "usage: Pictavo [PROJECT.vlpj]\n"
     "       Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web|single|email --output PATH [--size WxH]\n"
+    "                                [--upload URL]\n"
+    "       Pictavo --upload URL --output WEB-GALLERY-FOLDER\n"
     "       Pictavo --play MOVIE.swf\n"
     "       Pictavo --version\n"
     "       Pictavo --help\n";
@@ -50,12 +53,20 @@ int printHelp()
                 "                      the publish succeeds\n"
                 "    --size WxH        the movie's stage in pixels, each side from 1 to 10000\n"
                 "                      (default: the project's size)\n"
+                "    --upload URL      with --kind web: then upload the gallery there (see below)\n"
+                "  --upload URL        upload the web gallery folder given by --output to URL:\n"
+                "                      sftp://user@host[:port]/path (your SSH keys and agent; the host\n"
+                "                      must be in ~/.ssh/known_hosts), https://[user@]host/path (WebDAV;\n"
+                "                      the password from LUMIVUE_UPLOAD_PASSWORD, the desktop's secret\n"
+                "                      store or the terminal) or file:///path (a mounted share). Only\n"
+                "                      what changed is sent; an interrupted upload resumes\n"
                 "  --play MOVIE.swf    play a movie published by Lumivue in the browser (prints where\n"
                 "                      its page is when there is no browser)\n"
                 "  --version           print the product title and version\n"
                 "  --help              print this help\n"
                 "\n"
-                "Exit status of --publish: 0 published, 1 failed, 2 wrong command line, 130 cancelled.\n"
+                "Exit status of --publish and --upload: 0 done, 1 failed, 2 wrong command line,\n"
+                "130 cancelled.\n"
                 "Exit status of --play: 0 played, 1 not a published movie, 2 wrong command line.\n");
     return 0;
 }
@@ -103,5 +114,7 @@ int main(int argc, char *argv[])
         return RunHeadlessPublish(arguments);
     if (arguments.value(0) == QLatin1String("--play"))
         return RunPlayMovie(arguments);
+    if (arguments.value(0) == QLatin1String("--upload"))
+        return RunUploadCommand(arguments);
     return printUsage(argv[1]);
 }

@@ -10,6 +10,7 @@
 #include "project/UPublicFunction.h"
 #include "publish/AttachedGallery.h"
 #include "publish/ConsoleProgress.h"
+#include "publish/HeadlessUpload.h"
 #include "publish/OutputCheck.h"
 #include "publish/SingleFileGallery.h"
 #include "publish/SingleFileOutput.h"
@@ -42,11 +43,12 @@ struct Request {
     int Kind = 0;
     QString Output;
     std::optional<QSize> Size;
+    QString Upload; // where a web gallery goes after it is made
 };
 
 int PrintUsage(const QString &problem)
 {
-    std::fprintf(stderr, "Pictavo: %s\nusage: Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web|single|email --output PATH [--size WxH]\n",
+    std::fprintf(stderr, "Pictavo: %s\nusage: Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web|single|email --output PATH [--size WxH] [--upload URL]\n",
                  problem.toLocal8Bit().constData());
     return ExitUsage;
 }
@@ -75,6 +77,10 @@ QString ParseRequest(const QStringList &arguments, Request &request)
             haveKind = true;
         } else if (option == QLatin1String("--output")) {
             request.Output = value;
+        } else if (option == QLatin1String("--upload")) {
+            if (const QString problem = UploadAddressProblem(value); !problem.isEmpty())
+                return problem;
+            request.Upload = value;
         } else if (option == QLatin1String("--size")) {
             static const QRegularExpression form(QStringLiteral("^([0-9]{1,5})x([0-9]{1,5})$"));
             const QRegularExpressionMatch match = form.match(value);
@@ -88,6 +94,8 @@ QString ParseRequest(const QStringList &arguments, Request &request)
     }
     if (request.Project.isEmpty() || !haveKind || request.Output.isEmpty())
         return QStringLiteral("--publish, --kind and --output are needed");
+    if (!request.Upload.isEmpty() && request.Kind != WebGalleryKind)
+        return QStringLiteral("--upload sends a web gallery: it needs --kind web");
     return {};
 }
 
@@ -252,5 +260,7 @@ int RunHeadlessPublish(const QStringList &arguments)
         }
     }
     RemoveCancelHandler();
+    if (status == ExitPublished && !request.Upload.isEmpty())
+        status = RunHeadlessUpload(project.OutputPath(), request.Upload);
     return status;
 }
