@@ -1,5 +1,6 @@
 #include "publish/HeadlessUpload.h"
 
+#include "publish/RecentUploadTargets.h"
 #include "upload/GalleryUpload.h"
 #include "upload/UploadSecrets.h"
 
@@ -138,6 +139,7 @@ int RunHeadlessUpload(const QString &folder, const QString &address)
     case TUploadStatus::Uploaded:
         if (passwordTyped)
             StoreUploadPassword(*target, options.Login.Password);
+        TRecentUploadTargets::Add(target->Text());
         std::printf("Uploaded %s to %s: %lld files sent (%s)%s%s\n", folder.toLocal8Bit().constData(),
                     target->Text().toLocal8Bit().constData(), static_cast<long long>(result.Sent.size()),
                     Amount(double(result.BytesSent)).toLocal8Bit().constData(),

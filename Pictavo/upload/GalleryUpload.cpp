@@ -100,7 +100,9 @@ private:
         }
         CheckCancel();
 
-        // From here on the earlier gallery is replaced; this takes moments and is not cancelled.
+        // From here on the earlier gallery is replaced; this takes moments and is not cancelled,
+        // so that the gallery and its manifest on the server always agree.
+        Committing = true;
         std::vector<std::pair<QString, QString>> moves;
         for (const QString &name : changed)
             moves.emplace_back(staging + QLatin1Char('/') + StagedName(name, local.at(name)), name);
@@ -165,7 +167,7 @@ private:
             Options.OnProgress(Progress);
     }
 
-    bool Cancelled() const { return Options.Cancel && Options.Cancel->load(); }
+    bool Cancelled() const { return !Committing && Options.Cancel && Options.Cancel->load(); }
 
     void CheckCancel() const
     {
@@ -200,6 +202,7 @@ private:
     TUploadProgress Progress;
     TUploadResult Result;
     QElapsedTimer Clock;
+    bool Committing = false;
 };
 
 } // namespace

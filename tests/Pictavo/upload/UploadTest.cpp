@@ -186,6 +186,21 @@ std::string KindName(const ::testing::TestParamInfo<TServerKind> &info)
 INSTANTIATE_TEST_SUITE_P(Targets, UploadTest,
                          ::testing::Values(TServerKind::Sftp, TServerKind::WebDav, TServerKind::Folder), KindName);
 
+TEST(UploadGallery, CancelOnceFilesAreBeingPutInPlaceIsTooLateAndKeepsGalleryAndManifestTogether)
+{
+    TTarget target(TServerKind::Folder);
+    TGalleryFixture gallery;
+    std::atomic<bool> cancel{false};
+    target.Options.Cancel = &cancel;
+    target.Options.OnProgress = [&](const TUploadProgress &progress) {
+        if (progress.File == QLatin1String(".lumivue-gallery"))
+            cancel = true;
+    };
+    const TUploadResult result = target.Upload(gallery.Path());
+    EXPECT_EQ(result.Status, TUploadStatus::Uploaded) << result.Message.toStdString();
+    EXPECT_EQ(Served(target.Root()), Served(gallery.Path()));
+}
+
 TEST(UploadSftp, DroppedConnectionIsTriedAgainOrResumedLater)
 {
     TTarget target(TServerKind::Sftp);
