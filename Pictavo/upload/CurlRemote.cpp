@@ -160,6 +160,9 @@ public:
         curl_easy_setopt(Handle, CURLOPT_SEEKFUNCTION, SeekIn);
         curl_easy_setopt(Handle, CURLOPT_SEEKDATA, &in);
         curl_easy_setopt(Handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(in.size()));
+        // Large writes (curl takes at most 2 MB) let SFTP keep many packets in flight instead of
+        // waiting for the answer to each.
+        curl_easy_setopt(Handle, CURLOPT_UPLOAD_BUFFERSIZE, 2L * 1024 * 1024);
         curl_easy_setopt(Handle, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
         curl_easy_setopt(Handle, CURLOPT_NEW_FILE_PERMS, 0644L);
         curl_easy_setopt(Handle, CURLOPT_NEW_DIRECTORY_PERMS, 0755L);
