@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <pwd.h>
 #include <unistd.h>
 
 inline quint16 FreeLoopbackPort()
@@ -111,7 +112,8 @@ public:
 
     QString Url() const
     {
-        return QStringLiteral("sftp://%1@127.0.0.1:%2%3").arg(qEnvironmentVariable("USER", QStringLiteral("root")), QString::number(Port), Root);
+        const passwd *user = getpwuid(geteuid()); // the server signs in whoever runs the test
+        return QStringLiteral("sftp://%1@127.0.0.1:%2%3").arg(QString::fromLocal8Bit(user ? user->pw_name : "root"), QString::number(Port), Root);
     }
 
     // Ends the connections the server serves now (its children), as a network drop would.
