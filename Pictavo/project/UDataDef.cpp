@@ -34,3 +34,12 @@ void TProjItem::ReadXMLText(const QByteArray &text)
 {
     ReadDocumentText(text, true);
 }
+
+void TProjItem::LoadFromNode(pugi::xml_node node)
+{
+    // A document that does not name them never chose them: an earlier project's choice to share
+    // more does not carry over into it, as other values missing from a document do.
+    m_Seting.SetPhotoDetails(false);
+    m_Seting.SetAllowDownload(false);
+    TBaseProj::LoadFromNode(node);
+}

@@ -239,6 +239,8 @@ class TSeting : public TProjObj {
     Q_PROPERTY(bool UseMusic READ UseMusic WRITE SetUseMusic)
     Q_PROPERTY(ProjEnums::TOutType OutType READ OutType WRITE SetOutType)
     Q_PROPERTY(bool MusicLoop READ MusicLoop WRITE SetMusicLoop)
+    Q_PROPERTY(bool PhotoDetails READ PhotoDetails WRITE SetPhotoDetails)
+    Q_PROPERTY(bool AllowDownload READ AllowDownload WRITE SetAllowDownload)
 public:
     Q_INVOKABLE explicit TSeting(QObject *owner = nullptr) : TProjObj(owner) {}
 
@@ -278,6 +280,13 @@ public:
     void SetOutType(TOutType value) { Store(m_OutType, value, false); }
     bool MusicLoop() const { return m_MusicLoop; }
     void SetMusicLoop(bool value) { Store(m_MusicLoop, value); }
+    // What a web gallery shares beyond the photos, as the author chose: each photo's date taken,
+    // camera, lens and exposure, and a download of its largest size. Both off unless chosen, also
+    // for a project file written before they existed.
+    bool PhotoDetails() const { return m_PhotoDetails; }
+    void SetPhotoDetails(bool value) { Store(m_PhotoDetails, value); }
+    bool AllowDownload() const { return m_AllowDownload; }
+    void SetAllowDownload(bool value) { Store(m_AllowDownload, value); }
 
 private:
     int m_Width = 0;
@@ -294,6 +303,8 @@ private:
     bool m_UseMusic = false;
     TOutType m_OutType = st_169;
     bool m_MusicLoop = false;
+    bool m_PhotoDetails = false;
+    bool m_AllowDownload = false;
 };
 
 // One background-music element; times are whole seconds.
@@ -392,6 +403,8 @@ public:
     // other it takes only the version attribute.
     void ReadXMLFile(const QString &fileName) override;
     void ReadXMLText(const QByteArray &text) override;
+
+    void LoadFromNode(pugi::xml_node node) override;
 
 private:
     // The held objects and lists; they live exactly as long as the project.

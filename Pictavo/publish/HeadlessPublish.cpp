@@ -44,11 +44,15 @@ struct Request {
     QString Output;
     std::optional<QSize> Size;
     QString Upload; // where a web gallery goes after it is made
+    // Turned on for this publish, beside the project's own choice.
+    bool PhotoDetails = false;
+    bool AllowDownload = false;
 };
 
 int PrintUsage(const QString &problem)
 {
-    std::fprintf(stderr, "Pictavo: %s\nusage: Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web|single|email --output PATH [--size WxH] [--upload URL]\n",
+    std::fprintf(stderr, "Pictavo: %s\nusage: Pictavo --publish PROJECT.vlpj --kind swf|exe|html|scr|web|single|email --output PATH [--size WxH] [--upload URL]\n"
+                 "       [--photo-details] [--allow-download]\n",
                  problem.toLocal8Bit().constData());
     return ExitUsage;
 }
@@ -60,8 +64,18 @@ QString ParseRequest(const QStringList &arguments, Request &request)
                                                 {"single", SingleFileKind}, {"email", 3}};
     bool haveKind = false;
     QSet<QString> given;
+    const QHash<QString, bool *> flags = {{QStringLiteral("--photo-details"), &request.PhotoDetails},
+                                          {QStringLiteral("--allow-download"), &request.AllowDownload}};
     for (qsizetype i = 0; i < arguments.size(); i += 2) {
         const QString &option = arguments[i];
+        if (bool *flag = flags.value(option)) {
+            if (given.contains(option))
+                return QStringLiteral("%1 is given more than once").arg(option);
+            given.insert(option);
+            *flag = true;
+            --i; // a flag takes no value
+            continue;
+        }
         if (i + 1 >= arguments.size())
             return QStringLiteral("%1 needs a value").arg(option);
         if (given.contains(option))
@@ -96,6 +110,8 @@ QString ParseRequest(const QStringList &arguments, Request &request)
         return QStringLiteral("--publish, --kind and --output are needed");
     if (!request.Upload.isEmpty() && request.Kind != WebGalleryKind)
         return QStringLiteral("--upload sends a web gallery: it needs --kind web");
+    if ((request.PhotoDetails || request.AllowDownload) && request.Kind != WebGalleryKind)
+        return QStringLiteral("--photo-details and --allow-download are for --kind web");
     return {};
 }
 
@@ -222,6 +238,10 @@ int RunHeadlessPublish(const QStringList &arguments)
         project.Seting()->SetWidth(request.Size->width());
         project.Seting()->SetHeight(request.Size->height());
     }
+    if (request.PhotoDetails)
+        project.Seting()->SetPhotoDetails(true);
+    if (request.AllowDownload)
+        project.Seting()->SetAllowDownload(true);
     project.SetOutputKind(static_cast<uint8_t>(request.Kind));
     // Made absolute by its bytes: a relative name that is not UTF-8 keeps them.
     project.SetOutputPath(AbsolutePath(request.Output));

@@ -13,6 +13,7 @@
 #include "publish/WebGalleryOutput.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -110,6 +111,8 @@ TFrmPublish::TFrmPublish(QWidget *owner, TProjItem &project, int kind, const QSt
     connect(Rad169, &QRadioButton::clicked, this, &TFrmPublish::EdtWidthChange);
     connect(Rad43, &QRadioButton::clicked, this, &TFrmPublish::EdtWidthChange);
 
+    if (Kind == WebGalleryKind)
+        AddSharingChoices();
     FormCreate();
 
     // The project's values, without the linked update.
@@ -127,7 +130,27 @@ TFrmPublish::TFrmPublish(QWidget *owner, TProjItem &project, int kind, const QSt
     if (Kind == 0 || Kind == 2) {
         lblURLHint->setText(LangText(Kind == 0 ? QStringLiteral("msg_click_here") : QStringLiteral("msg_click_learn")));
         lblURLHint->show();
-    }
+    }}
+
+void TFrmPublish::AddSharingChoices()
+{
+    // In the place of the hint line, which a web gallery does not show; the buttons move down.
+    grpSharing = MakeControl<QGroupBox>(this, "grpSharing", " Web gallery ", QRect(12, 258, 424, 92));
+    ChkDetails = MakeControl<QCheckBox>(grpSharing, "ChkDetails", "Show each photo's date, camera, lens and exposure",
+                                        QRect(12, 22, 400, 20));
+    ChkDownload = MakeControl<QCheckBox>(grpSharing, "ChkDownload", "Let viewers download the photos in full size",
+                                         QRect(12, 44, 400, 20));
+    LabNoPosition = MakeControl<QLabel>(grpSharing, "LabNoPosition", "Where a photo was taken is never published.",
+                                        QRect(32, 66, 380, 18));
+    ChkDetails->setChecked(Project.Seting()->PhotoDetails());
+    ChkDownload->setChecked(Project.Seting()->AllowDownload());
+    btnRegisition->move(btnRegisition->x(), 362);
+    btnLater->move(btnLater->x(), 362);
+    resize(width(), 400);
+    // Tab goes through the choices before the buttons.
+    setTabOrder(EdtName, ChkDetails);
+    setTabOrder(ChkDetails, ChkDownload);
+    setTabOrder(ChkDownload, btnRegisition);
 }
 
 int TFrmPublish::QualityOfIndex(int index)
@@ -266,6 +289,10 @@ void TFrmPublish::Confirm()
             PromptAnswer::Ok)
             return;
         RecentFolder = EdtPath->text();
+    }
+    if (grpSharing) {
+        Project.Seting()->SetPhotoDetails(ChkDetails->isChecked());
+        Project.Seting()->SetAllowDownload(ChkDownload->isChecked());
     }
     Project.SetOutputPath(path);
     accept();

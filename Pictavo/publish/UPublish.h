@@ -1,10 +1,12 @@
 #pragma once
 // The publish settings dialog: movie size with its aspect rule, photo quality, output folder and
 // file name. It forces the kind's extension, refuses bad names and missing folders, asks before
-// overwriting, and on OK stores the chosen file in Project.OutputPath.
+// overwriting, and on OK stores the chosen file in Project.OutputPath; for a web gallery also
+// what it shares beyond the photos (photo details, downloads) in the project.
 
 #include "UBaseFrom.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -47,6 +49,11 @@ public:
     QLabel *LabFile = nullptr;
     QLineEdit *EdtName = nullptr;
     QLabel *lblURLHint = nullptr;
+    // Web gallery only: what it shares beyond the photos.
+    QGroupBox *grpSharing = nullptr;
+    QCheckBox *ChkDetails = nullptr;
+    QCheckBox *ChkDownload = nullptr;
+    QLabel *LabNoPosition = nullptr;
     QPushButton *btnLater = nullptr;
     QPushButton *btnRegisition = nullptr;
 
@@ -60,6 +67,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void AddSharingChoices();
     void EdtWidthChange();
     void EdtHeightChange();
     // Sets a linked field without its own change handler running.

@@ -34,6 +34,10 @@ const QString NoPhotos = QStringLiteral("This gallery holds no photos that can b
 
 const QByteArray TitlePlaceholder = QByteArrayLiteral("@@GALLERY_TITLE@@");
 const QByteArray DataPlaceholder = QByteArrayLiteral("@@GALLERY_DATA@@");
+const QByteArray HeadPlaceholder = QByteArrayLiteral("<!--@@GALLERY_HEAD@@-->");
+const QByteArray ListPlaceholder = QByteArrayLiteral("<!--@@GALLERY_LIST@@-->");
+// The description names the first captions up to about this many characters.
+constexpr qsizetype DescribedCaptionsLength = 120;
 const QByteArray DataBlockMark = QByteArrayLiteral("id=\"gallery-data\"");
 const QByteArray MovieReaderTag = QByteArrayLiteral("<script defer src=\"movie.js\"></script>\n");
 
@@ -195,11 +199,10 @@ QByteArray Thumbnail(QByteArrayView photo)
     return jpeg;
 }
 
-// Writes every photo and its thumbnail below `folder`, on a few threads. Reports progress and
+// Runs `writePhoto` for photos 0 .. count - 1 on a thread for each processor. Reports progress and
 // polls for cancellation on the calling thread.
-void WritePhotos(TGalleryWriter &writer, const std::vector<TWebGalleryFile> &photos, const TWebGalleryOptions &options)
+void WritePhotos(int count, const std::function<void(int index)> &writePhoto, const TWebGalleryOptions &options)
 {
-    const int count = int(photos.size());
     const int threads = std::clamp(QThread::idealThreadCount(), 1, std::max(count, 1));
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
@@ -212,10 +215,7 @@ void WritePhotos(TGalleryWriter &writer, const std::vector<TWebGalleryFile> &pho
         for (int i = next++; i < count && !stop; i = next++) {
             QString problem;
             try {
-                const TWebGalleryFile &photo = photos[size_t(i)];
-                writer.Write(photo.Name, photo.Data);
-                const QString name = QFileInfo(photo.Name).fileName();
-                writer.Write(QStringLiteral("thumbs/") + name, Thumbnail(photo.Data));
+                writePhoto(i);
             } catch (const AppError &error) {
                 problem = error.message();
             } catch (const std::exception &error) {
@@ -285,6 +285,67 @@ QByteArray ReadPlayerFile(const QString &playerFolder, const QString &name)
         throw AppError(QStringLiteral("Cannot open %1: %2").arg(file.fileName(), why));
     }
     return file.readAll();
+}
+
+// The project's photo that photo `index` of the gallery was packed from; null for a gallery made
+// from a movie alone.
+const TWebPhotoSource *SourceOf(const TWebGalleryContent &content, size_t index, const TWebGalleryOptions &options)
+{
+    const int position = index < content.Positions.size() ? content.Positions[index] : -1;
+    return position >= 0 && size_t(position) < options.Sources.size() ? &options.Sources[size_t(position)] : nullptr;
+}
+
+// Writes photo `index` of `content` and its thumbnail: in its sizes when its source is known and
+// can be read, else as it was packed. Returns the sizes written, ascending.
+std::vector<TPublishedSize> WritePhoto(TGalleryWriter &writer, const TWebGalleryContent &content, size_t index,
+                                       const TWebGalleryOptions &options)
+{
+    const TWebGalleryFile &photo = content.Photos[index];
+    const QString name = QFileInfo(photo.Name).fileName();
+    writer.Write(QStringLiteral("thumbs/") + name, Thumbnail(photo.Data));
+    std::vector<TPublishedSize> sizes;
+    if (const TWebPhotoSource *source = SourceOf(content, index, options); source && options.ScalePhoto)
+        sizes = WritePhotoSizes(writer, name, source->Picture, options.ScalePhoto);
+    if (sizes.empty()) {
+        writer.Write(photo.Name, photo.Data);
+        if (const QSize size = TPicture(photo.Data).ShownSize(); !size.isEmpty())
+            sizes.push_back({photo.Name, size.width(), size.height()});
+    }
+    return sizes;
+}
+
+QJsonObject DetailsObject(const TPhotoDetails &details)
+{
+    QJsonObject object;
+    const auto put = [&object](const char *key, const QString &text) {
+        if (!text.isEmpty())
+            object.insert(QLatin1String(key), text);
+    };
+    put("taken", details.Taken);
+    put("camera", details.Camera);
+    put("lens", details.Lens);
+    put("exposure", details.Exposure);
+    return object;
+}
+
+// Adds to the gallery data's photos their sizes and, as the author chose, their details and the
+// file to download.
+void DescribePhotos(QJsonObject &data, const TWebGalleryContent &content,
+                    const std::vector<std::vector<TPublishedSize>> &sizes, const TWebGalleryOptions &options)
+{
+    QJsonArray photos = data.value(QStringLiteral("photos")).toArray();
+    for (qsizetype i = 0; i < photos.size() && size_t(i) < sizes.size(); ++i) {
+        QJsonObject photo = photos[i].toObject();
+        const std::vector<TPublishedSize> &written = sizes[size_t(i)];
+        ListPhotoSizes(photo, written);
+        const TWebPhotoSource *source = SourceOf(content, size_t(i), options);
+        if (options.PhotoDetails && source && !source->Details.IsEmpty())
+            photo.insert(QStringLiteral("details"), DetailsObject(source->Details));
+        if (options.AllowDownload && !written.empty())
+            photo.insert(QStringLiteral("download"), written.back().Src);
+        photos[i] = photo;
+    }
+    data.insert(QStringLiteral("photos"), photos);
 }
 
 void CopyPlayer(const QString &playerFolder, TGalleryWriter &writer, const TWebGalleryOptions &options)
@@ -363,14 +424,17 @@ TWebGalleryContent WebGalleryContent(const TPublishedMovie &movie)
         }
     }
     QJsonArray photos;
+    int position = -1;
     for (pugi::xml_node image : images.children()) {
         if (image.type() != pugi::node_element)
             continue;
+        ++position;
         const QByteArrayView data = PackBlock(movie.Pack, Integer(image, "MD5O"), Integer(image, "CRTS"));
         if (data.isEmpty())
             continue;
         const QString name = Numbered(int(content.Photos.size()));
         content.Photos.push_back({QStringLiteral("photos/") + name, data});
+        content.Positions.push_back(position);
         const QSize size = TPicture(data).ShownSize();
         photos.append(QJsonObject{
             {QStringLiteral("src"), QStringLiteral("photos/") + name},
@@ -432,37 +496,128 @@ QByteArray GalleryPageTemplate(QByteArray page, const QJsonArray &photos)
     return page;
 }
 
+// Text for HTML, in element content and quoted attributes alike.
+QString HtmlEscaped(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
+            escaped += QStringLiteral("&#%1;").arg(c.unicode());
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QString Text(const QJsonObject &object, const char *key)
+{
+    return object.value(QLatin1String(key)).toString();
+}
+
+// The description and the tags that link previews read. The preview's picture is the first
+// photo; its address is relative, as the gallery does not know where it will be put.
+QByteArray PageHead(const QString &title, const QString &description, const QJsonArray &photos)
+{
+    const auto meta = [](const char *attribute, const char *name, const QString &content) {
+        return QStringLiteral("<meta %1=\"%2\" content=\"%3\">\n")
+            .arg(QLatin1String(attribute), QLatin1String(name), HtmlEscaped(content));
+    };
+    QString head = meta("name", "description", description) + meta("property", "og:type", QStringLiteral("website")) +
+                   meta("property", "og:title", title) + meta("property", "og:description", description);
+    if (!photos.isEmpty()) {
+        const QJsonObject first = photos.first().toObject();
+        head += meta("property", "og:image", Text(first, "src"));
+        if (first.value(QStringLiteral("width")).toInt() > 0 && first.value(QStringLiteral("height")).toInt() > 0) {
+            head += meta("property", "og:image:width", QString::number(first.value(QStringLiteral("width")).toInt()));
+            head += meta("property", "og:image:height", QString::number(first.value(QStringLiteral("height")).toInt()));
+        }
+    }
+    return head.toUtf8();
+}
+
+// The gallery as a plain page: its title, description and a list of links to the photos, each
+// with its thumbnail and caption.
+QByteArray PageList(const QString &title, const QString &description, const QJsonArray &photos)
+{
+    QString list = QStringLiteral("<h1>%1</h1>\n").arg(HtmlEscaped(title));
+    if (!description.isEmpty())
+        list += QStringLiteral("<p class=\"gallery-description\">%1</p>\n").arg(HtmlEscaped(description));
+    list += QStringLiteral("<ul class=\"photo-list\">\n");
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        const QJsonObject photo = photos[i].toObject();
+        const QString caption = Text(photo, "caption").simplified();
+        // A link needs a name: the caption, else the description, else its number.
+        QString name = caption.isEmpty() ? Text(photo, "description").simplified() : caption;
+        if (name.isEmpty())
+            name = QStringLiteral("Photo %1").arg(i + 1);
+        const QSize thumb = QSize(photo.value(QStringLiteral("width")).toInt(), photo.value(QStringLiteral("height")).toInt());
+        QString size;
+        if (!thumb.isEmpty()) {
+            const QSize shown = thumb.width() <= WebThumbnailWidth && thumb.height() <= WebThumbnailHeight
+                                    ? thumb
+                                    : thumb.scaled(WebThumbnailWidth, WebThumbnailHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            size = QStringLiteral(" width=\"%1\" height=\"%2\"").arg(shown.width()).arg(shown.height());
+        }
+        list += QStringLiteral("<li><a href=\"%1\"><img src=\"%2\" alt=\"%3\"%4 loading=\"lazy\"></a>%5</li>\n")
+                    .arg(HtmlEscaped(Text(photo, "src")), HtmlEscaped(Text(photo, "thumb")), HtmlEscaped(name), size,
+                         HtmlEscaped(caption));
+    }
+    list += QStringLiteral("</ul>");
+    return list.toUtf8();
+}
+
 } // namespace
+
+QString WebGalleryDescription(const QString &title, const QJsonArray &photos)
+{
+    QString text = photos.size() == 1 ? QStringLiteral("%1: a gallery of 1 photo").arg(title)
+                                      : QStringLiteral("%1: a gallery of %2 photos").arg(title).arg(photos.size());
+    QStringList captions;
+    qsizetype length = 0;
+    for (const QJsonValue &photo : photos) {
+        const QString caption = photo.toObject().value(QStringLiteral("caption")).toString().simplified();
+        if (caption.isEmpty())
+            continue;
+        if (length + caption.size() > DescribedCaptionsLength)
+            break;
+        captions << caption;
+        length += caption.size() + 2;
+    }
+    if (!captions.isEmpty())
+        text += QStringLiteral(" \u2014 ") + captions.join(QStringLiteral(", "));
+    return text;
+}
 
 QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, const QJsonObject &data)
 {
-    QString escapedTitle;
-    for (const QChar c : title) {
-        if (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'')
-            escapedTitle += QStringLiteral("&#%1;").arg(c.unicode());
-        else
-            escapedTitle += c;
-    }
     // Markup characters and the two line separators JavaScript once took for line ends become
     // escapes, so no caption can close the data block. They only occur inside strings.
     QByteArray json = QJsonDocument(data).toJson(QJsonDocument::Compact);
     json.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026");
     json.replace("\xE2\x80\xA8", "\\u2028").replace("\xE2\x80\xA9", "\\u2029");
 
-    // Both places are found in the template first, so neither text can plant the other's mark.
-    QByteArray page = GalleryPageTemplate(pageTemplate, data.value(QStringLiteral("photos")).toArray());
-    const qsizetype titleAt = page.indexOf(TitlePlaceholder);
-    const qsizetype dataAt = page.indexOf(DataPlaceholder);
-    if (titleAt < 0 || dataAt < 0)
+    const QJsonArray photos = data.value(QStringLiteral("photos")).toArray();
+    QString description = data.value(QStringLiteral("description")).toString();
+    if (description.isEmpty())
+        description = WebGalleryDescription(title, photos);
+    QByteArray page = GalleryPageTemplate(pageTemplate, photos);
+    // Every place is found in the template first and filled from the last to the first, so no
+    // text put in can plant another place's mark or move one.
+    std::vector<std::pair<qsizetype, std::pair<QByteArray, QByteArray>>> places;
+    const auto place = [&](const QByteArray &mark, const QByteArray &text) {
+        if (const qsizetype at = page.indexOf(mark); at >= 0)
+            places.push_back({at, {mark, text}});
+    };
+    place(TitlePlaceholder, HtmlEscaped(title).toUtf8());
+    place(DataPlaceholder, json);
+    if (places.size() < 2)
         throw AppError(QStringLiteral("The gallery player's page has no place for the gallery"));
-    const auto fill = [&](qsizetype at, const QByteArray &mark, const QByteArray &text) { page.replace(at, mark.size(), text); };
-    if (titleAt > dataAt) {
-        fill(titleAt, TitlePlaceholder, escapedTitle.toUtf8());
-        fill(dataAt, DataPlaceholder, json);
-    } else {
-        fill(dataAt, DataPlaceholder, json);
-        fill(titleAt, TitlePlaceholder, escapedTitle.toUtf8());
-    }
+    place(HeadPlaceholder, PageHead(title, description, photos));
+    place(ListPlaceholder, PageList(title, description, photos));
+    std::sort(places.begin(), places.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    for (const auto &[at, filling] : places)
+        page.replace(at, filling.first.size(), filling.second);
     return page;
 }
 
@@ -492,8 +647,9 @@ void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalle
         data.insert(QStringLiteral("template"), templ);
     }
     CheckCancelled(options);
+    const QString title = data.value(QStringLiteral("title")).toString();
+    data.insert(QStringLiteral("description"), WebGalleryDescription(title, data.value(QStringLiteral("photos")).toArray()));
     const QByteArray pageTemplate = ReadPlayerFile(options.PlayerFolder, QStringLiteral("index.html"));
-    const QByteArray page = WebGalleryPage(pageTemplate, data.value(QStringLiteral("title")).toString(), data);
 
     // Made in a partial folder beside the target, which also clears what killed runs left there;
     // a finished gallery swapped out of the target's place counts as their own too.
@@ -501,11 +657,18 @@ void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalle
     TGalleryWriter writer(work);
     for (const char *sub : {"player", "photos", "thumbs"})
         writer.MakeFolder(QLatin1String(sub));
+    if (!options.Sources.empty())
+        for (const QString &sizes : PhotoSizeFolders())
+            writer.MakeFolder(sizes);
     CopyPlayer(options.PlayerFolder, writer, options);
     for (const TWebGalleryFile &file : content.Others)
         writer.Write(file.Name, file.Data);
-    WritePhotos(writer, content.Photos, options);
-    writer.Write(QStringLiteral("index.html"), page);
+    std::vector<std::vector<TPublishedSize>> sizes(content.Photos.size());
+    WritePhotos(
+        int(content.Photos.size()), [&](int i) { sizes[size_t(i)] = WritePhoto(writer, content, size_t(i), options); },
+        options);
+    DescribePhotos(data, content, sizes, options);
+    writer.Write(QStringLiteral("index.html"), WebGalleryPage(pageTemplate, title, data));
     writer.WriteManifest();
     CheckCancelled(options);
     // What the folder holds is now a gallery; the target is checked again, as time has passed.

@@ -3,7 +3,8 @@
 // or a static web host, with nothing to install:
 //   index.html        the player's page, titled, with the gallery data as an inline JSON block
 //   player/           the player's scripts and style sheet
-//   photos/0001.jpg…  the published photos, as packed
+//   photos/0001.jpg…  the published photos, as packed, for a gallery made from a movie alone;
+//   photos/640/…      a project's photos in several sizes instead (publish/WebGalleryPhotos.h)
 //   thumbs/0001.jpg…  the same photos fitting 320 × 240, which the scene shows first
 //   background.jpg    the background picture, when the gallery uses one and it was packed
 //   music.mp3         the mixed music, when there is any
@@ -14,8 +15,12 @@
 // Shared by the gallery maker and the stand-alone stand-ins, so it needs no more than QtCore,
 // QtGui's image files and pugixml. Errors are AppError; a cancelled run raises AppError("Cancel").
 
+#include "publish/ExifDetails.h"
+#include "publish/WebGalleryPhotos.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
@@ -48,6 +53,7 @@ struct TWebGalleryFile {
 struct TWebGalleryContent {
     QJsonObject Data;
     std::vector<TWebGalleryFile> Photos;
+    std::vector<int> Positions; // of each photo in the project's photo list
     std::vector<TWebGalleryFile> Others; // background.jpg, music.mp3
 };
 
@@ -55,10 +61,23 @@ struct TWebGalleryContent {
 // document is not a gallery project or leaves no photo to show.
 TWebGalleryContent WebGalleryContent(const TPublishedMovie &movie);
 
+// A line about the gallery for search results and link previews: its title, how many photos it
+// holds and the first captions.
+QString WebGalleryDescription(const QString &title, const QJsonArray &photos);
+
 // The page: the player's page template with its title placeholder replaced by `title`, escaped
 // for HTML, and its data placeholder by `data` as JSON that cannot end the script block. The
 // player's files are named in player/, and the first photo's thumbnail is asked for in the head.
+// Where the template has places for them, the head gets the description (the data's, else
+// WebGalleryDescription) and link-preview tags, and the body a plain list of links to the photos
+// with their thumbnails and captions, which is the page without JavaScript. Every text is escaped.
 QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, const QJsonObject &data);
+
+// One photo of the project the gallery is published from.
+struct TWebPhotoSource {
+    QString Picture;       // the file its sizes are made from: its edited copy, else its original
+    TPhotoDetails Details; // from its original's EXIF
+};
 
 struct TWebGalleryOptions {
     // The page title: the project's name.
@@ -68,6 +87,14 @@ struct TWebGalleryOptions {
     QString PlayerFolder;
     // The gallery asks for full screen at the first gesture (the screen saver).
     bool FullScreen = false;
+    // The project's photos, in the order of its photo list, and how to scale them. Without them
+    // (a gallery made from a movie alone) the packed photos are published as they are.
+    std::vector<TWebPhotoSource> Sources;
+    TScalePhoto ScalePhoto;
+    // The viewer sees each photo's details (Sources' Details).
+    bool PhotoDetails = false;
+    // The viewer may download each photo in its largest size.
+    bool AllowDownload = false;
     // Polled between photos; true cancels.
     std::function<bool()> Cancelled;
     // 0..100 as the photos are written, on the calling thread.

@@ -12,6 +12,7 @@
 #include "project/UDataDef.h"
 #include "publish/UProcess.h"
 #include "publish/UPublish.h"
+#include "publish/WebGalleryOutput.h"
 #include "templates/UTemplateSet.h"
 #include "WidgetInput.h"
 #include "WindowShots.h"
@@ -200,6 +201,13 @@ int main(int argc, char **argv)
         dialog.ComQuality->hidePopup();
         ok &= shot.save(out + "publish-quality-list.png");
         dialog.hide();
+    }
+    {
+        // For a web gallery: what it shares beyond the photos, details chosen, downloads not.
+        project.Seting()->SetPhotoDetails(true);
+        TFrmPublish dialog(&owner, project, WebGalleryKind, QDir::homePath());
+        ok &= shoot(dialog, out + "publish-settings-web.png");
+        project.Seting()->SetPhotoDetails(false);
     }
     {
         TFrmProcess window(&owner, project, 0);

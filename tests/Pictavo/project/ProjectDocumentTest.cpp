@@ -80,6 +80,8 @@ const char freshDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <UseMusic>False</UseMusic>
     <OutType>st_169</OutType>
     <MusicLoop>True</MusicLoop>
+    <PhotoDetails>False</PhotoDetails>
+    <AllowDownload>False</AllowDownload>
   </Seting>
 </Plexo>
 )";
@@ -277,6 +279,33 @@ TEST_F(DocumentFixture, EnumerationTextThatIsNoNameStopsTheLoad)
         // The rejected document changed nothing.
         EXPECT_EQ(project.Images()->Count(), 1) << c.body.constData();
         EXPECT_EQ(project.FileName(), QString());
+    }
+}
+
+// What a web gallery shares beyond the photos is kept with the project, and a document that does
+// not name it (an older one) shares nothing more, whatever the project read before it chose.
+TEST_F(DocumentFixture, SharingChoicesAreKeptAndOffWhereTheDocumentHasNone)
+{
+    TProjItem sharing;
+    sharing.Seting()->SetPhotoDetails(true);
+    sharing.Seting()->SetAllowDownload(true);
+    sharing.SaveToFile(path(QStringLiteral("sharing.vlpj")));
+    TProjItem project;
+    project.LoadFromFile(path(QStringLiteral("sharing.vlpj")));
+    EXPECT_TRUE(project.Seting()->PhotoDetails());
+    EXPECT_TRUE(project.Seting()->AllowDownload());
+
+    // A rejected document changes nothing, these choices included.
+    EXPECT_THROW(load(project, "<Seting><MusicLoop>maybe</MusicLoop></Seting>"), AppError);
+    EXPECT_TRUE(project.Seting()->PhotoDetails());
+
+    for (const QByteArray &older : {QByteArray("<Seting><Width>640</Width></Seting>"), QByteArray(),
+                                    QByteArray("<Seting><PhotoDetails>False</PhotoDetails></Seting>")}) {
+        TProjItem reader;
+        reader.LoadFromFile(path(QStringLiteral("sharing.vlpj")));
+        load(reader, older);
+        EXPECT_FALSE(reader.Seting()->PhotoDetails()) << older.constData();
+        EXPECT_FALSE(reader.Seting()->AllowDownload()) << older.constData();
     }
 }
 

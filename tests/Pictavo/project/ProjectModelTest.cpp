@@ -29,6 +29,8 @@ TEST(Marking, EachSetterMarksTheProjectOrNotAsItsPropertyDoes)
         {"Seting.MD5O", [](TProjItem &p) { p.Seting()->SetMD5O(1); }, true},
         {"Seting.CRTS", [](TProjItem &p) { p.Seting()->SetCRTS(1); }, true},
         {"Seting.MusicLoop", [](TProjItem &p) { p.Seting()->SetMusicLoop(true); }, true},
+        {"Seting.PhotoDetails", [](TProjItem &p) { p.Seting()->SetPhotoDetails(true); }, true},
+        {"Seting.AllowDownload", [](TProjItem &p) { p.Seting()->SetAllowDownload(true); }, true},
         {"Seting.Height", [](TProjItem &p) { p.Seting()->SetHeight(1); }, false},
         {"Seting.ImgHeight", [](TProjItem &p) { p.Seting()->SetImgHeight(1); }, false},
         {"Seting.FrameRate", [](TProjItem &p) { p.Seting()->SetFrameRate(1); }, false},

@@ -1,6 +1,7 @@
 // The headless publish command on the bundled sample project, run as a separate process on a
 // copy of the program folder.
 #include "DetailedPicture.h"
+#include "ExifFixtures.h"
 #include "MovieFixtures.h"
 #include "TestFiles.h"
 #include "ZeroPng.h"
@@ -510,11 +511,16 @@ TEST_F(HeadlessPublishTest, WebGalleryFromTheCommandAndFromTheStandIns)
     const QJsonArray photos = data["photos"].toArray();
     ASSERT_EQ(photos.size(), 6);
     EXPECT_EQ(photos[0].toObject()["caption"].toString(), "Beach at dawn");
-    EXPECT_EQ(QSize(photos[0].toObject()["width"].toInt(), photos[0].toObject()["height"].toInt()), QSize(720, 540));
+    // Each photo in its sizes, made from the project's 1024 × 768 originals rather than the packed copies.
+    EXPECT_EQ(QSize(photos[0].toObject()["width"].toInt(), photos[0].toObject()["height"].toInt()), QSize(1024, 768));
+    EXPECT_EQ(photos[5].toObject()["sizes"].toArray(),
+              (QJsonArray{QJsonObject{{"src", "photos/640/0006.jpg"}, {"width", 640}, {"height", 480}},
+                          QJsonObject{{"src", "photos/1280/0006.jpg"}, {"width", 1024}, {"height", 768}}}));
+    EXPECT_FALSE(photos[0].toObject().contains("details") || photos[0].toObject().contains("download"));
     EXPECT_EQ(data["template"].toObject()["background"].toString(), "background.jpg");
     EXPECT_EQ(QImageReader(folder + "/thumbs/0001.jpg").size(), QSize(320, 240));
     EXPECT_TRUE(QFileInfo(folder + "/player/player.js").isFile());
-    EXPECT_TRUE(QFileInfo(folder + "/photos/0006.jpg").isFile());
+    EXPECT_EQ(QImageReader(folder + "/photos/1280/0006.jpg").size(), QSize(1024, 768));
     EXPECT_FALSE(QFileInfo::exists(folder + "/music.mp3")) << "the sample has no music";
     // Nothing names the project's folder, the program folder or the output's place.
     QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -533,8 +539,15 @@ TEST_F(HeadlessPublishTest, WebGalleryFromTheCommandAndFromTheStandIns)
     // The program and the screen saver carry the same gallery and open it in the browser.
     ASSERT_EQ(Publish("exe", out.filePath("sample.exe")), 0) << errors.toStdString();
     ASSERT_EQ(Run(out.filePath("sample.exe"), {"--web", out.filePath("from-exe")}), 0) << errors.toStdString();
-    EXPECT_EQ(GalleryData(out.filePath("from-exe")), data);
-    EXPECT_EQ(ReadTestFile(out.filePath("from-exe/photos/0003.jpg")), ReadTestFile(folder + "/photos/0003.jpg"));
+    // They have the movie alone, so each photo in the one size the movie packs.
+    const QJsonObject exeData = GalleryData(out.filePath("from-exe"));
+    for (const char *key : {"title", "description", "template", "music", "stage"})
+        EXPECT_EQ(exeData[key], data[key]) << key;
+    const QJsonObject exePhoto = exeData["photos"].toArray()[2].toObject();
+    EXPECT_EQ(exePhoto["caption"], photos[2].toObject()["caption"]);
+    EXPECT_EQ(exePhoto["sizes"].toArray(),
+              (QJsonArray{QJsonObject{{"src", "photos/0003.jpg"}, {"width", 720}, {"height", 540}}}));
+    EXPECT_EQ(QImageReader(out.filePath("from-exe/photos/0003.jpg")).size(), QSize(720, 540));
     EXPECT_EQ(ReadTestFile(out.filePath("from-exe/player/player.js")), ReadTestFile(ProgramDir + "/GalleryPlayer/player.js"));
     ASSERT_EQ(Publish("scr", out.filePath("sample.scr")), 0) << errors.toStdString();
     ASSERT_EQ(Run(out.filePath("sample.scr"), {}, {"LUMIVUE_XDG_OPEN=echo"}), 0) << errors.toStdString();
@@ -542,14 +555,55 @@ TEST_F(HeadlessPublishTest, WebGalleryFromTheCommandAndFromTheStandIns)
     EXPECT_EQ(opened.fragment(), "fullscreen");
     ASSERT_TRUE(opened.isLocalFile()) << output.toStdString();
     EXPECT_TRUE(opened.toLocalFile().startsWith(CacheFolder() + "/lumivue/galleries/gallery-"));
-    QJsonObject fullScreen = data;
-    QJsonObject templ = data["template"].toObject();
+    QJsonObject fullScreen = exeData;
+    QJsonObject templ = exeData["template"].toObject();
     templ["fullPlay"] = true;
     fullScreen["template"] = templ;
     EXPECT_EQ(GalleryData(QFileInfo(opened.toLocalFile()).path()), fullScreen);
     // Without a browser the user is told where the gallery is.
     EXPECT_EQ(Run(out.filePath("sample.exe"), {}, {"LUMIVUE_XDG_OPEN=false"}), 1);
     EXPECT_TRUE(errors.contains("index.html")) << errors.toStdString();
+}
+
+// The project's choices of what a web gallery shares, turned on for one publish from the command
+// line: the details of a photo that has them, and downloads; the project file stays as it was.
+TEST_F(HeadlessPublishTest, PhotoDetailsAndDownloadsFromTheCommandLine)
+{
+    const QString project = CopySample();
+    const QString camera = out.filePath("Sample/photos/day1/beach.jpg");
+    WriteTestFile(camera, ExifBuilder::Jpeg(CameraExif().Tiff(), PlainJpeg(1024, 768)));
+    const QByteArray document = ReadTestFile(project);
+    ASSERT_EQ(Run(PICTAVO_EXECUTABLE, {"--publish", project, "--kind", "web", "--output", out.filePath("shared"),
+                                       "--allow-download", "--photo-details"}),
+              0)
+        << errors.toStdString();
+    const QJsonArray photos = GalleryData(out.filePath("shared"))["photos"].toArray();
+    ASSERT_EQ(photos.size(), 6);
+    QStringList cameras; // the photos without EXIF have no details
+    for (const QJsonValue &photo : photos) {
+        if (photo.toObject().contains("details"))
+            cameras << photo.toObject()["details"].toObject()["camera"].toString();
+        EXPECT_TRUE(photo.toObject()["download"].toString().startsWith("photos/1280/")) << "the largest size";
+    }
+    EXPECT_EQ(cameras, QStringList{"Canon EOS 5D"});
+    EXPECT_EQ(ReadTestFile(project), document);
+
+    ASSERT_EQ(PublishCopy(project, "web", out.filePath("plain")), 0) << errors.toStdString();
+    for (const QJsonValue &photo : GalleryData(out.filePath("plain"))["photos"].toArray())
+        EXPECT_FALSE(photo.toObject().contains("details") || photo.toObject().contains("download"));
+
+    const struct {
+        QStringList arguments;
+        const char *problem;
+    } wrong[] = {
+        {{"--kind", "swf", "--output", out.filePath("a.swf"), "--photo-details"}, "are for --kind web"},
+        {{"--kind", "web", "--allow-download", "--output", out.filePath("b"), "--allow-download"}, "--allow-download is given more than once"},
+        {{"--kind", "web", "--output", out.filePath("c"), "--photo-details", "yes", "--size", "640x480"}, "unknown option \"yes\""},
+    };
+    for (const auto &c : wrong) {
+        EXPECT_EQ(Run(PICTAVO_EXECUTABLE, QStringList{"--publish", project} + c.arguments), 2) << c.problem;
+        EXPECT_TRUE(errors.contains(c.problem)) << errors.toStdString();
+    }
 }
 
 TEST_F(HeadlessPublishTest, FailuresLeaveNoOutput)
@@ -800,7 +854,9 @@ TEST_F(HeadlessPublishTest, WebOutputsWhoseNamesAreNotUtf8KeepTheirBytes)
 
     EXPECT_EQ(FolderNames(gallery),
               (QList<QByteArray>{".lumivue-gallery", "background.jpg", "index.html", "photos", "player", "thumbs"}));
-    EXPECT_EQ(FolderNames(gallery + "/photos").size(), 6);
+    EXPECT_EQ(FolderNames(gallery + "/photos"), (QList<QByteArray>{"1280", "1920", "2560", "640"}));
+    for (const char *size : {"/photos/640", "/photos/1280"})
+        EXPECT_EQ(FolderNames(gallery + size).size(), 6) << size;
     EXPECT_TRUE(ReadNamedFile(gallery + "/index.html").contains("<title>sample</title>"));
     const QUrl address = WebGalleryPageUrl(DecodedFileName(gallery));
     EXPECT_EQ(address.toEncoded(), "file://" + QFile::encodeName(out.path()) + "/caf%E9%20%FF%FE/galerie%FF/index.html");

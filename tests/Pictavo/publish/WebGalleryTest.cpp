@@ -1,12 +1,14 @@
 // The web gallery written from a published movie: the folder's files, the page's data block as
 // the player reads it, escaping, what never travels into the folder, and failures that leave no
 // half folder behind.
+#include "ExifFixtures.h"
 #include "MovieFixtures.h"
 #include "TestFiles.h"
 #include "platform/AppError.h"
 #include "platform/RegularFile.h"
 #include "publish/GalleryFolder.h"
 #include "publish/WebGallery.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -273,7 +275,8 @@ TEST_F(WebGalleryTest, WritesThePageThePlayerAndEveryFile)
     EXPECT_EQ(photos[0].toObject(),
               (QJsonObject{{"src", "photos/0001.jpg"}, {"thumb", "thumbs/0001.jpg"}, {"width", 800}, {"height", 600},
                            {"caption", "Beach"}, {"description", "The first morning."}, {"url", "http://example.com/a"},
-                           {"urlType", "st_new"}}));
+                           {"urlType", "st_new"},
+                           {"sizes", QJsonArray{QJsonObject{{"src", "photos/0001.jpg"}, {"width", 800}, {"height", 600}}}}}));
     EXPECT_EQ(photos[2].toObject()["urlType"].toString(), "st_current");
     EXPECT_EQ(photos[2].toObject()["height"].toInt(), 900);
     EXPECT_TRUE(ReadTestFile(folder + "/index.html").contains("<title>Trip</title>"));
@@ -291,7 +294,8 @@ TEST_F(WebGalleryTest, ThePageNamesThePlayersFilesAndTheFirstThumbnailInItsMarku
     for (const QRegularExpressionMatch &match : reference.globalMatch(page))
         named << match.captured(1);
     EXPECT_EQ(named, (QStringList{"thumbs/0001.jpg", "player/player.css", "player/gallery.js", "player/layouts.js", "player/viewer.js",
-                                  "player/player.js"}));
+                                  "player/player.js", "photos/0001.jpg", "thumbs/0001.jpg", "photos/0002.jpg",
+                                  "thumbs/0002.jpg", "photos/0003.jpg", "thumbs/0003.jpg"}));
     for (const QString &file : named)
         EXPECT_TRUE(QFileInfo(folder + "/" + file).isFile()) << file.toStdString();
     EXPECT_TRUE(page.contains(R"(<link rel="preload" as="image" fetchpriority="high" href="thumbs/0001.jpg">)"));
@@ -710,6 +714,215 @@ TEST_F(WebGalleryTest, AFullDiskNamesTheGalleryAndTheReason)
     EXPECT_TRUE(report.startsWith(("Cannot write " + disk + "/gallery: No space left on device (").toUtf8()))
         << report.toStdString();
     EXPECT_TRUE(report.endsWith("\n")) << "nothing is left on the disk: " << report.toStdString();
+}
+
+TEST(WebGallerySizes, StandardSizesUpToTheSourcesOwn)
+{
+    const struct {
+        int longSide;
+        std::vector<int> sides;
+    } cases[] = {
+        {6000, {640, 1280, 1920, 2560}}, {2560, {640, 1280, 1920, 2560}}, {2000, {640, 1280, 2000}},
+        {1300, {640, 1300}},              {1000, {640, 1000}},              {700, {700}},
+        {640, {640}},                     {100, {100}},                     {0, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PublishedLongSides(c.longSide), c.sides) << c.longSide;
+}
+
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QJsonArray Sizes(std::initializer_list<std::tuple<const char *, int, int>> sizes)
+{
+    QJsonArray list;
+    for (const auto &[src, width, height] : sizes)
+        list.append(QJsonObject{{"src", src}, {"width", width}, {"height", height}});
+    return list;
+}
+
+// The APP1 segments holding EXIF blocks in a JPEG file, before its picture data.
+int ExifSegments(const QByteArray &jpeg)
+{
+    int count = 0;
+    for (qsizetype at = 2; at + 4 <= jpeg.size() && quint8(jpeg[at]) == 0xFF && quint8(jpeg[at + 1]) != 0xDA;) {
+        const qsizetype length = quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]);
+        count += quint8(jpeg[at + 1]) == 0xE1 && jpeg.mid(at + 4, 4) == "Exif";
+        at += 2 + length;
+    }
+    return count;
+}
+
+// The movie packs small copies; the project's photos lie on disk in their own sizes.
+class WebGallerySourcesTest : public WebGalleryTest {
+protected:
+    QString Source(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath("sources/" + name);
+        WriteTestFile(path, bytes);
+        return path;
+    }
+    QString MakeFrom(const std::vector<QString> &sources, TWebGalleryOptions options = {})
+    {
+        MovieBuilder builder;
+        for (size_t i = 0; i < sources.size(); ++i)
+            builder.Photos.push_back({Jpeg(80, 60, Qt::red), QString("Photo %1").arg(i + 1), "", ""});
+        for (const QString &source : sources)
+            options.Sources.push_back({source, ReadPhotoDetailsFile(source)});
+        options.ScalePhoto = PublishedPhotoScaler(80);
+        return Make(builder, "gallery", options);
+    }
+};
+
+TEST_F(WebGallerySourcesTest, PhotosAreWrittenInEachSizeUpToTheirSourcesAndListed)
+{
+    ExifBuilder turned;
+    turned.Main = {turned.Short(0x0112, 6)}; // stored on its side, shown 800 × 1200
+    const QString folder =
+        MakeFrom({Source("wide.jpg", PlainJpeg(3000, 2000)), Source("mid.jpg", PlainJpeg(1000, 750)),
+                  Source("small.png", Png(600, 400)), Source("turned.jpg", ExifBuilder::Jpeg(turned.Tiff(), PlainJpeg(1200, 800)))});
+    const QJsonArray photos = PageData(folder)["photos"].toArray();
+    ASSERT_EQ(photos.size(), 4);
+    const QJsonArray expected[] = {
+        Sizes({{"photos/640/0001.jpg", 640, 426}, {"photos/1280/0001.jpg", 1280, 853}, {"photos/1920/0001.jpg", 1920, 1279},
+               {"photos/2560/0001.jpg", 2560, 1706}}),
+        Sizes({{"photos/640/0002.jpg", 640, 480}, {"photos/1280/0002.jpg", 1000, 750}}),
+        Sizes({{"photos/640/0003.jpg", 600, 400}}),
+        Sizes({{"photos/640/0004.jpg", 426, 640}, {"photos/1280/0004.jpg", 800, 1200}}),
+    };
+    const char *shown[] = {"photos/1280/0001.jpg", "photos/1280/0002.jpg", "photos/640/0003.jpg", "photos/1280/0004.jpg"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject photo = photos[i].toObject();
+        EXPECT_EQ(photo["sizes"].toArray(), expected[i]);
+        for (const QJsonValue &size : expected[i]) {
+            const QJsonObject file = size.toObject();
+            QImageReader written(folder + "/" + file["src"].toString());
+            EXPECT_EQ(written.format(), "jpeg");
+            EXPECT_EQ(written.size(), QSize(file["width"].toInt(), file["height"].toInt()));
+        }
+        // One size for players that know one, neither the smallest nor the heaviest.
+        EXPECT_EQ(photo["src"].toString(), shown[i]);
+        EXPECT_EQ(QImageReader(folder + "/" + photo["src"].toString()).size(), QSize(photo["width"].toInt(), photo["height"].toInt()));
+        EXPECT_FALSE(photo.contains("details") || photo.contains("download")) << "neither unless the author chose";
+        // The scene's thumbnail is still made from the packed photo.
+        EXPECT_EQ(QImageReader(folder + "/" + photo["thumb"].toString()).size(), QSize(80, 60));
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder + "/photos/0001.jpg")) << "the packed photo is not published beside its sizes";
+}
+
+TEST_F(WebGallerySourcesTest, ASourceThatCannotBeReadGivesThePackedPhoto)
+{
+    const QString folder = MakeFrom({dir.filePath("sources/gone.jpg"), Source("noise.jpg", "not a picture")});
+    const QJsonArray photos = PageData(folder)["photos"].toArray();
+    ASSERT_EQ(photos.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString packed = QString("photos/%1.jpg").arg(i + 1, 4, 10, QChar('0'));
+        EXPECT_EQ(photos[i].toObject()["sizes"].toArray(), Sizes({{packed.toUtf8().constData(), 80, 60}}));
+        EXPECT_EQ(QImageReader(folder + "/" + packed).size(), QSize(80, 60));
+    }
+}
+
+// A camera's block carries a position; the details the author chose go out, the position never.
+TEST_F(WebGallerySourcesTest, DetailsAndDownloadsAsChosenAndNoPositionAnywhere)
+{
+    const QString source = Source("camera.jpg", ExifBuilder::Jpeg(CameraExif().Tiff(), PlainJpeg(1400, 1000)));
+    ASSERT_EQ(ExifSegments(ReadTestFile(source)), 1);
+    TWebGalleryOptions options;
+    options.PhotoDetails = true;
+    options.AllowDownload = true;
+    const QString folder = MakeFrom({source, Source("plain.jpg", PlainJpeg(300, 200))}, options);
+    const QJsonArray photos = PageData(folder)["photos"].toArray();
+    ASSERT_EQ(photos.size(), 2);
+    EXPECT_EQ(photos[0].toObject()["details"].toObject(),
+              (QJsonObject{{"taken", "2024-06-01T14:03:00"}, {"camera", "Canon EOS 5D"}, {"lens", "EF 35mm f/2"},
+                           {"exposure", QString::fromUtf8("1/250 s · f/5.6 · ISO 200 · 35 mm")}}));
+    EXPECT_EQ(photos[0].toObject()["download"].toString(), "photos/1920/0001.jpg") << "the largest size, 1400 wide";
+    EXPECT_FALSE(photos[1].toObject().contains("details")) << "a photo without EXIF has none to show";
+    EXPECT_EQ(photos[1].toObject()["download"].toString(), "photos/640/0002.jpg");
+    for (const QString &file : FilesBelow(folder)) {
+        const QByteArray bytes = ReadTestFile(folder + "/" + file);
+        if (file.endsWith(".jpg")) {
+            EXPECT_EQ(ExifSegments(bytes), 0) << file.toStdString();
+        }
+        EXPECT_FALSE(bytes.toLower().contains("gps")) << file.toStdString();
+    }
+}
+
+QString PageOf(const QString &folder)
+{
+    return QString::fromUtf8(ReadTestFile(folder + "/index.html"));
+}
+
+TEST_F(WebGalleryTest, ThePageListsThePhotosAndDescribesItselfForSearchAndPreviews)
+{
+    const QString folder = Make(WholeGallery());
+    const QString page = PageOf(folder);
+    const QString description = QString::fromUtf8("Trip: a gallery of 3 photos \u2014 Beach, Small, Tall");
+    EXPECT_EQ(PageData(folder)["description"].toString(), description);
+    for (const QString &tag : {"<meta name=\"description\" content=\"" + description + "\">",
+                               QString("<meta property=\"og:type\" content=\"website\">"),
+                               QString("<meta property=\"og:title\" content=\"Trip\">"),
+                               "<meta property=\"og:description\" content=\"" + description + "\">",
+                               QString("<meta property=\"og:image\" content=\"photos/0001.jpg\">"),
+                               QString("<meta property=\"og:image:width\" content=\"800\">")})
+        EXPECT_EQ(page.count(tag), 1) << tag.toStdString();
+    EXPECT_LT(page.indexOf("og:image"), page.indexOf("</head>"));
+    const QString list = "<main class=\"gallery-page\" id=\"gallery-page\">\n<h1>Trip</h1>\n"
+                         "<p class=\"gallery-description\">" + description + "</p>\n<ul class=\"photo-list\">\n"
+                         "<li><a href=\"photos/0001.jpg\"><img src=\"thumbs/0001.jpg\" alt=\"Beach\" width=\"320\" height=\"240\" loading=\"lazy\"></a>Beach</li>\n"
+                         "<li><a href=\"photos/0002.jpg\"><img src=\"thumbs/0002.jpg\" alt=\"Small\" width=\"200\" height=\"100\" loading=\"lazy\"></a>Small</li>\n"
+                         "<li><a href=\"photos/0003.jpg\"><img src=\"thumbs/0003.jpg\" alt=\"Tall\" width=\"160\" height=\"240\" loading=\"lazy\"></a>Tall</li>\n"
+                         "</ul>";
+    EXPECT_TRUE(page.contains(list)) << page.toStdString();
+    EXPECT_FALSE(page.contains("@@"));
+}
+
+TEST_F(WebGalleryTest, EveryTextInTheListAndTagsIsEscaped)
+{
+    MovieBuilder builder;
+    const QString caption = QString::fromUtf8("<img src=x onerror=alert(1)> \"Sète\" & 'co'");
+    builder.Photos = {{Jpeg(40, 30, Qt::red), caption, "d", ""}, {Jpeg(40, 30, Qt::red), "", "<b>bold</b>", ""},
+                      {Jpeg(40, 30, Qt::red), "", "", ""}};
+    TWebGalleryOptions options;
+    options.Title = "A <title> & \"quotes\"";
+    const QString page = PageOf(Make(builder, "gallery", options));
+    const QString escapedCaption = QString::fromUtf8("&#60;img src=x onerror=alert(1)&#62; &#34;Sète&#34; &#38; &#39;co&#39;");
+    const QString escapedTitle = "A &#60;title&#62; &#38; &#34;quotes&#34;";
+    EXPECT_TRUE(page.contains("<meta property=\"og:title\" content=\"" + escapedTitle + "\">"));
+    EXPECT_TRUE(page.contains("<h1>" + escapedTitle + "</h1>"));
+    EXPECT_TRUE(page.contains("alt=\"" + escapedCaption + "\" width=\"40\" height=\"30\" loading=\"lazy\"></a>" + escapedCaption + "</li>"));
+    EXPECT_TRUE(page.contains("content=\"" + escapedTitle + ": a gallery of 3 photos \u2014 " + escapedCaption + "\""));
+    // A photo without a caption is named by its description, else by its number.
+    EXPECT_TRUE(page.contains("alt=\"&#60;b&#62;bold&#60;/b&#62;\""));
+    EXPECT_TRUE(page.contains("alt=\"Photo 3\""));
+    EXPECT_FALSE(page.contains("onerror=alert(1)>"));
+    EXPECT_FALSE(page.contains("<title> &"));
+}
+
+// A page template of its own: without places for the head and the list nothing goes in, and the
+// places are filled wherever they stand, whatever the texts hold.
+TEST(WebGalleryPageTemplate, PlacesAreFilledWhereverTheyStandAndOnlyWhenThere)
+{
+    const QJsonObject data{{"photos", QJsonArray{QJsonObject{{"src", "photos/0001.jpg"}, {"thumb", "thumbs/0001.jpg"},
+                                                             {"caption", "<!--@@GALLERY_LIST@@-->"}}}}};
+    const QByteArray bare = WebGalleryPage("<title>@@GALLERY_TITLE@@</title><script>@@GALLERY_DATA@@</script>", "T", data);
+    EXPECT_FALSE(bare.contains("<meta") || bare.contains("<ul")) << bare.toStdString();
+    const QByteArray reversed = WebGalleryPage(
+        "<body><!--@@GALLERY_LIST@@--><script>@@GALLERY_DATA@@</script></body><!--@@GALLERY_HEAD@@--><title>@@GALLERY_TITLE@@</title>",
+        "@@GALLERY_DATA@@", data);
+    EXPECT_EQ(reversed.count("<ul class=\"photo-list\">"), 1);
+    EXPECT_EQ(reversed.count("name=\"description\""), 1);
+    EXPECT_TRUE(reversed.contains("<title>@@GALLERY_DATA@@</title>")) << "the title stays text";
+    EXPECT_FALSE(reversed.contains("<!--@@GALLERY_LIST@@-->")) << "a caption cannot plant a place";
 }
 
 } // namespace
