@@ -297,15 +297,15 @@ const TWebPhotoSource *SourceOf(const TWebGalleryContent &content, size_t index,
 
 // Writes photo `index` of `content` and its thumbnail: in its sizes when its source is known and
 // can be read, else as it was packed. Returns the sizes written, ascending.
-std::vector<TPublishedSize> WritePhoto(TGalleryWriter &writer, const TWebGalleryContent &content, size_t index,
-                                       const TWebGalleryOptions &options)
+std::vector<TPublishedSize> WritePhoto(TGalleryWriter &writer, TPhotoSizeWriter &sizeWriter,
+                                       const TWebGalleryContent &content, size_t index, const TWebGalleryOptions &options)
 {
     const TWebGalleryFile &photo = content.Photos[index];
     const QString name = QFileInfo(photo.Name).fileName();
     writer.Write(QStringLiteral("thumbs/") + name, Thumbnail(photo.Data));
     std::vector<TPublishedSize> sizes;
     if (const TWebPhotoSource *source = SourceOf(content, index, options); source && options.ScalePhoto)
-        sizes = WritePhotoSizes(writer, name, source->Picture, options.ScalePhoto);
+        sizes = WritePhotoSizes(sizeWriter, name, source->Picture, options.ScalePhoto);
     if (sizes.empty()) {
         writer.Write(photo.Name, photo.Data);
         if (const QSize size = TPicture(photo.Data).ShownSize(); !size.isEmpty())
@@ -657,16 +657,14 @@ void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalle
     TGalleryWriter writer(work);
     for (const char *sub : {"player", "photos", "thumbs"})
         writer.MakeFolder(QLatin1String(sub));
-    if (!options.Sources.empty())
-        for (const QString &sizes : PhotoSizeFolders())
-            writer.MakeFolder(sizes);
     CopyPlayer(options.PlayerFolder, writer, options);
     for (const TWebGalleryFile &file : content.Others)
         writer.Write(file.Name, file.Data);
     std::vector<std::vector<TPublishedSize>> sizes(content.Photos.size());
+    TPhotoSizeWriter sizeWriter(writer);
     WritePhotos(
-        int(content.Photos.size()), [&](int i) { sizes[size_t(i)] = WritePhoto(writer, content, size_t(i), options); },
-        options);
+        int(content.Photos.size()),
+        [&](int i) { sizes[size_t(i)] = WritePhoto(writer, sizeWriter, content, size_t(i), options); }, options);
     DescribePhotos(data, content, sizes, options);
     writer.Write(QStringLiteral("index.html"), WebGalleryPage(pageTemplate, title, data));
     writer.WriteManifest();

@@ -59,15 +59,19 @@ std::vector<int> PublishedLongSides(int longSide)
     return sides;
 }
 
-QStringList PhotoSizeFolders()
+void TPhotoSizeWriter::Write(const QString &folder, const QString &name, QByteArrayView jpeg)
 {
-    QStringList folders;
-    for (int side : StandardSides)
-        folders << SizeFolder(side);
-    return folders;
+    {
+        std::lock_guard guard(Lock);
+        if (!Made.contains(folder)) {
+            Writer.MakeFolder(folder);
+            Made.insert(folder);
+        }
+    }
+    Writer.Write(folder + QLatin1Char('/') + name, jpeg);
 }
 
-std::vector<TPublishedSize> WritePhotoSizes(TGalleryWriter &writer, const QString &name, const QString &source,
+std::vector<TPublishedSize> WritePhotoSizes(TPhotoSizeWriter &writer, const QString &name, const QString &source,
                                             const TScalePhoto &scale)
 {
     const QSize size = ShownSize(source);
@@ -97,9 +101,8 @@ std::vector<TPublishedSize> WritePhotoSizes(TGalleryWriter &writer, const QStrin
         const QSize written = ShownSize(buffer);
         if (written.isEmpty())
             throw AppError(QStringLiteral("Cannot make the %1 pixel copy of %2").arg(*side).arg(source));
-        const QString src = SizeFolder(*side) + QLatin1Char('/') + name;
-        writer.Write(src, jpeg);
-        sizes.push_back({src, written.width(), written.height()});
+        writer.Write(SizeFolder(*side), name, jpeg);
+        sizes.push_back({SizeFolder(*side) + QLatin1Char('/') + name, written.width(), written.height()});
     }
     std::reverse(sizes.begin(), sizes.end());
     return sizes;

@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QSet>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 // Writes `source` as a JPEG at `target` (a name ending ".jpeg" in a private folder) whose long
@@ -22,8 +24,19 @@ std::vector<int> PublishedLongSides(int longSide);
 
 class TGalleryWriter;
 
-// The folders of the sizes, "photos/640" … "photos/2560".
-QStringList PhotoSizeFolders();
+// Writes the photos' sizes into a gallery, making each size's folder with its first photo, so
+// that no empty folder is left. May be used from several threads.
+class TPhotoSizeWriter {
+public:
+    explicit TPhotoSizeWriter(TGalleryWriter &writer) : Writer(writer) {}
+    // Writes `jpeg` as `name` in the folder `folder` ("photos/640").
+    void Write(const QString &folder, const QString &name, QByteArrayView jpeg);
+
+private:
+    TGalleryWriter &Writer;
+    std::mutex Lock;
+    QSet<QString> Made;
+};
 
 // One written size: its path inside the gallery and its pixel size.
 struct TPublishedSize {
@@ -32,12 +45,11 @@ struct TPublishedSize {
     int Height = 0;
 };
 
-// Writes the sizes of the photo `source` through `writer` into the size folders (which must
-// exist), each named `name` ("0001.jpg"). The source is decoded once, for the largest size; the
+// Writes the sizes of the photo `source` through `writer`, each named `name` ("0001.jpg"). The source is decoded once, for the largest size; the
 // smaller ones are made from that, in a private folder of the system's temporary folder. Returns
 // the sizes ascending; none when the source cannot be read or scaled (the caller then publishes
 // the packed photo). Raises AppError when a smaller size cannot be made or a file written.
-std::vector<TPublishedSize> WritePhotoSizes(TGalleryWriter &writer, const QString &name, const QString &source,
+std::vector<TPublishedSize> WritePhotoSizes(TPhotoSizeWriter &writer, const QString &name, const QString &source,
                                             const TScalePhoto &scale);
 
 // Lists `sizes` in the gallery data's photo entry as "sizes", and makes its "src", "width" and

@@ -854,7 +854,7 @@ TEST_F(HeadlessPublishTest, WebOutputsWhoseNamesAreNotUtf8KeepTheirBytes)
 
     EXPECT_EQ(FolderNames(gallery),
               (QList<QByteArray>{".lumivue-gallery", "background.jpg", "index.html", "photos", "player", "thumbs"}));
-    EXPECT_EQ(FolderNames(gallery + "/photos"), (QList<QByteArray>{"1280", "1920", "2560", "640"}));
+    EXPECT_EQ(FolderNames(gallery + "/photos"), (QList<QByteArray>{"1280", "640"}));
     for (const char *size : {"/photos/640", "/photos/1280"})
         EXPECT_EQ(FolderNames(gallery + size).size(), 6) << size;
     EXPECT_TRUE(ReadNamedFile(gallery + "/index.html").contains("<title>sample</title>"));
