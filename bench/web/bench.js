@@ -91,7 +91,7 @@ function writeFloor(gallery) {
 // each link giving the photo's size, opened in the viewer. It links the size the gallery's own
 // page names for a photo, and the description the gallery's page carries.
 function writePhotoSwipe(gallery) {
-  const library = path.join(path.dirname(require.resolve('photoswipe/package.json')), 'dist');
+  const library = path.join(__dirname, '..', '..', 'node_modules', 'photoswipe', 'dist');
   const own = path.join(gallery.folder, 'photoswipe');
   fs.mkdirSync(own, { recursive: true });
   for (const file of ['photoswipe-lightbox.esm.min.js', 'photoswipe.esm.min.js', 'photoswipe.css'])

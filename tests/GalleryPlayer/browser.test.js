@@ -98,8 +98,11 @@ test('the published gallery opened from file:// shows every photo with its capti
 test('the large view opens and closes by mouse and keyboard, and steps through the photos', async () => {
   const page = await openGallery(sample);
   await clickPhoto(page, 2);
-  await page.waitForFunction(() => /photos\/0003\.jpg$/.test(document.querySelector('.viewer-photo').src));
-  assert.deepEqual(await viewerState(page), { open: true, src: 'photos/0003.jpg', caption: 'Beach again',
+  // The gallery publishes each photo in sizes (photos/640/0003.jpg, photos/1280/0003.jpg).
+  await page.waitForFunction(() => /photos\/(\d+\/)?0003\.jpg$/.test(document.querySelector('.viewer-photo').src));
+  const shown = await viewerState(page);
+  assert.match(shown.src, /^photos\/(\d+\/)?0003\.jpg$/);
+  assert.deepEqual({ ...shown, src: 'photo 3' }, { open: true, src: 'photo 3', caption: 'Beach again',
     description: 'Same beach, other day, other light.' });
   await page.click('.viewer-next');
   await page.click('.viewer-next');

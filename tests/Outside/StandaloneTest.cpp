@@ -63,6 +63,21 @@ QJsonObject GalleryData(const QString &folder)
     return QJsonDocument::fromJson(page.mid(start, page.indexOf("</script>", start) - start)).object();
 }
 
+// The gallery data without what only a publish from the project has: the photos' sizes made from
+// the original photos (a gallery made from the movie has the packed photo as its one size).
+QJsonObject WithoutPhotoSizes(QJsonObject data)
+{
+    QJsonArray photos = data["photos"].toArray();
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        QJsonObject photo = photos[i].toObject();
+        for (const char *key : {"src", "width", "height", "sizes"})
+            photo.remove(QLatin1String(key));
+        photos[i] = photo;
+    }
+    data["photos"] = photos;
+    return data;
+}
+
 class StandaloneTest : public ::testing::Test {
 protected:
     // The sample published once as a program and a screen saver, under names other than the
@@ -143,8 +158,8 @@ TEST_F(StandaloneTest, ProgramPlaysOnAComputerWithNothingInstalled)
     if (!written)
         GTEST_SKIP() << "neither a user namespace nor chroot is allowed here";
     ASSERT_EQ(written->status, 0) << written->errors.toStdString();
-    EXPECT_EQ(GalleryData(root.filePath("gallery")), GalleryData(WebGallery()));
-    EXPECT_EQ(ReadTestFile(root.filePath("gallery/photos/0006.jpg")), ReadTestFile(WebGallery() + "/photos/0006.jpg"));
+    EXPECT_EQ(WithoutPhotoSizes(GalleryData(root.filePath("gallery"))), WithoutPhotoSizes(GalleryData(WebGallery())));
+    EXPECT_FALSE(QImage(root.filePath("gallery/photos/0006.jpg")).isNull());
 
     // Without a browser it says where the gallery is, and the gallery is there.
     const std::optional<Result> opened = RunInRoot(root.path(), {"/Holiday.exe"}, bare);
@@ -154,7 +169,8 @@ TEST_F(StandaloneTest, ProgramPlaysOnAComputerWithNothingInstalled)
     const QRegularExpression place("The gallery is in (/home/.cache/lumivue/galleries/gallery-[0-9a-f]{16}); open index.html");
     const QRegularExpressionMatch match = place.match(told);
     ASSERT_TRUE(match.hasMatch()) << told.toStdString();
-    EXPECT_EQ(GalleryData(root.filePath(match.captured(1).mid(1))), GalleryData(WebGallery()));
+    EXPECT_EQ(WithoutPhotoSizes(GalleryData(root.filePath(match.captured(1).mid(1)))),
+              WithoutPhotoSizes(GalleryData(WebGallery())));
 
     const std::optional<Result> help = RunInRoot(root.path(), {"/Holiday.exe", "--help"}, bare);
     ASSERT_TRUE(help);
