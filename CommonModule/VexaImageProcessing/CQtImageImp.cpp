@@ -417,17 +417,23 @@ bool CQtImageImp::UnlockBits(BitsInfo *bits)
     return true;
 }
 
+QString CQtImageImp::SavedFilePath(const char16_t *path, int outType)
+{
+    if (!path || !*path || outType < 0 || outType >= int(std::size(kOutputTypes)))
+        return {};
+    return WithExtension(FromUtf16(path), kOutputTypes[outType].extension);
+}
+
 bool CQtImageImp::Save(const char16_t *path, int outType, int quality)
 {
-    if (!path || !*path || m_bitmap.isNull() || m_locked || outType < 0 ||
-        outType >= int(std::size(kOutputTypes)))
+    const QString target = SavedFilePath(path, outType);
+    if (target.isEmpty() || m_bitmap.isNull() || m_locked)
         return false;
-    const OutputType &type = kOutputTypes[outType];
-    const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(type.mime);
+    const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(kOutputTypes[outType].mime);
     if (formats.isEmpty())
         return false;
     // Written to a temporary file beside the target and renamed over it only when complete.
-    QSaveFile file(WithExtension(FromUtf16(path), type.extension));
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QImageWriter writer(&file, formats.first());

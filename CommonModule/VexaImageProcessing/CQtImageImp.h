@@ -39,6 +39,9 @@ public:
     bool LockBits(BitsInfo *bits) override;
     bool UnlockBits(BitsInfo *bits) override;
     bool Save(const char16_t *path, int outType, int quality) override;
+    // The file Save writes for `path`: the path with the output type's extension in place of its
+    // own. Empty for an empty path or an unknown type.
+    static QString SavedFilePath(const char16_t *path, int outType);
 
     const QImage &Picture() const { return m_bitmap; }
     // Sets every pixel to the 32-bit value as it stands (0xAARRGGBB for ARGB images).

@@ -1,6 +1,7 @@
 // The exports of the editing context. Each runs its body under one guard, so that no exception
 // crosses the C interface: a failure is the export's zero result and a log line.
 
+#include "CQtImageImp.h"
 #include "CVexaImage.h"
 #include "EditHandle.h"
 #include "ExportGuard.h"
@@ -92,6 +93,10 @@ VEXA_IMAGE_API int32_t VexaSaveImage(const char16_t *path, int32_t outType, Edit
         if (path)
             return int32_t(document.SavePicture(path, outType));
         if (document.outputPath.empty())
+            return 0;
+        // Neither file may take the place of the picture being edited; nothing is written then.
+        if (document.WouldReplaceSource(QString::fromStdU16String(document.scriptPath)) ||
+            document.WouldReplaceSource(CQtImageImp::SavedFilePath(document.outputPath.c_str(), document.outputType)))
             return 0;
         // The script goes first, so that a failed picture still leaves it.
         if (!document.scriptPath.empty())

@@ -1,6 +1,8 @@
 #include "ImageDocument.h"
 
 #include "CQtImageImp.h"
+#include "FileAccess.h"
+#include "ImageLog.h"
 #include "ScaledCopy.h"
 #include "VexaView.h"
 
@@ -451,9 +453,18 @@ std::optional<CTextLayer> CImageDocument::RemoveLayer(int id)
     return removed;
 }
 
+bool CImageDocument::WouldReplaceSource(const QString &target) const
+{
+    if (!backgroundIsPicture || !SameFile(target, QString::fromStdU16String(sourcePath)))
+        return false;
+    ImageLog("will not write %s: it is the picture being edited, which is never changed",
+             NameBytes(target).c_str());
+    return true;
+}
+
 bool CImageDocument::SavePicture(const std::u16string &path, int outType)
 {
-    if (path.empty() || !Compose(false))
+    if (path.empty() || WouldReplaceSource(CQtImageImp::SavedFilePath(path.c_str(), outType)) || !Compose(false))
         return false;
     const bool saved = Shown()->Save(path.c_str(), outType, kSaveQuality);
     if (!m_texts.SelectedIds().empty())

@@ -116,8 +116,12 @@ public:
     // first asked for; null without a picture.
     CVexaImageImp *EffectThumbnail();
 
-    // Saves the shown picture without selection frames at quality 80.
+    // Saves the shown picture without selection frames at quality 80. Refused (false) when the
+    // file written would be the source picture.
     bool SavePicture(const std::u16string &path, int outType);
+    // Whether writing `target` would replace the picture the document was loaded from: the same
+    // file by device and inode, however it is spelled and through any link. Logged when it would.
+    bool WouldReplaceSource(const QString &target) const;
 
     // Output settings and background, as recorded in the edit script.
     std::u16string outputPath;

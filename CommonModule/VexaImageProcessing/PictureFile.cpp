@@ -1,6 +1,6 @@
 #include "PictureFile.h"
 
-#include "FileNameBytes.h"
+#include "FileAccess.h"
 #include "ImagingPlatform.h"
 #include "ImageLog.h"
 #include "JpegDecoder.h"
@@ -12,35 +12,8 @@
 
 #include <cstdlib>
 #include <optional>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// Reads a whole regular file. A FIFO, socket or device could block the reader forever or never
-// end, so only a regular file is read; the open itself must not wait for a FIFO's writer, hence
-// O_NONBLOCK until the check. The bytes are read, not mapped: another program may shorten the
-// file meanwhile, and a mapping would then fault. Null when unusable or larger than any picture
-// the library accepts.
-std::optional<QByteArray> ReadRegularFile(const QString &path)
-{
-    const std::string name = FileNameBytes(std::u16string_view(reinterpret_cast<const char16_t *>(path.utf16()), size_t(path.size())));
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    QFile file;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxPictureBytes ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    // What the file holds as it was opened: QIODevice::read(n) reserves n bytes up front, so a
-    // bound far beyond the file would cost that much memory for every picture.
-    return file.read(info.st_size);
-}
 
 bool IsJpeg(const QByteArray &bytes)
 {
@@ -102,13 +75,21 @@ QImage InLibraryFormat(QImage picture)
 
 } // namespace
 
-CPictureFile::CPictureFile(const QString &path)
+CPictureFile::CPictureFile(const QString &path) : m_path(path)
 {
     StartImagingPlatform();
-    std::optional<QByteArray> bytes = ReadRegularFile(path);
-    if (!bytes || BmpRowsMissing(*bytes))
+    std::string why;
+    std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxPictureBytes, why);
+    if (!bytes) {
+        ImageLog("cannot read %s: %s", NameBytes(path).c_str(), why.c_str());
         return;
+    }
+    if (BmpRowsMissing(*bytes)) {
+        ImageLog("cannot read %s: the picture's rows go beyond the end of the file", NameBytes(path).c_str());
+        return;
+    }
     m_bytes = std::move(*bytes);
+    m_read = true;
     if (IsJpeg(m_bytes)) {
         m_jpeg = std::make_unique<CJpegDecoder>(reinterpret_cast<const uchar *>(m_bytes.constData()),
                                                 size_t(m_bytes.size()));
@@ -127,8 +108,24 @@ CPictureFile::~CPictureFile() = default;
 
 QImage CPictureFile::Read(QSize atLeast)
 {
-    if (m_size.isValid() && !PictureSizeAllowed(m_size.width(), m_size.height()))
+    QImage picture = Decode(atLeast);
+    if (picture.isNull() && m_read) {
+        if (m_why.empty())
+            m_why = m_reader && m_reader->error() != QImageReader::UnknownError
+                        ? m_reader->errorString().toStdString()
+                        : std::string("damaged picture data, or no picture format this library reads");
+        ImageLog("cannot decode %s: %s", NameBytes(m_path).c_str(), m_why.c_str());
+    }
+    return picture;
+}
+
+QImage CPictureFile::Decode(QSize atLeast)
+{
+    if (m_size.isValid() && !PictureSizeAllowed(m_size.width(), m_size.height())) {
+        m_why = "the picture of " + std::to_string(m_size.width()) + " x " + std::to_string(m_size.height()) +
+                " pixels is larger than this library edits";
         return QImage();
+    }
     if (m_jpeg) {
         const bool transposed = m_jpeg->Orientation() >= 5;
         QImage stored = m_jpeg->Decode(Upright(atLeast, transposed));
@@ -142,8 +139,7 @@ QImage CPictureFile::Read(QSize atLeast)
         return InLibraryFormat(m_reader->read());
     QImage picture = DecodePngReduced(m_bytes, atLeast);
     if (picture.isNull())
-        ImageLog("picture of %d x %d pixels not read: more than can be decoded whole, and it cannot be "
-                 "decoded at a reduced size",
-                 m_size.width(), m_size.height());
+        m_why = "the picture of " + std::to_string(m_size.width()) + " x " + std::to_string(m_size.height()) +
+                " pixels is more than can be decoded whole, and it cannot be decoded at a reduced size";
     return InLibraryFormat(std::move(picture));
 }

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <memory>
+#include <string>
 
 class CJpegDecoder;
 class QBuffer;
@@ -17,7 +18,7 @@ class QImageReader;
 class CPictureFile {
 public:
     // Reads the whole file at once, so a file that changes afterwards does not matter; only a
-    // regular file is read.
+    // regular file is read. A file that cannot be read is logged with the system's reason.
     explicit CPictureFile(const QString &path);
     ~CPictureFile();
 
@@ -27,7 +28,7 @@ public:
     // The upright size the file declares; empty when the file is unusable or does not tell.
     QSize Size() const { return m_size; }
 
-    // Decodes the picture upright, as Format_RGB32 when opaque, else Format_ARGB32; no smaller
+    // Decodes the picture upright (a failure is logged with its reason), as Format_RGB32 when opaque, else Format_ARGB32; no smaller
     // than atLeast (upright) on either axis unless the picture itself is. Null on failure:
     // unreadable, corrupt or truncated data (also rows a BMP lacks), more than 1 GiB of pixels,
     // or, with atLeast given, more than kMaxFullDecodePixels in a format that cannot be decoded
@@ -35,6 +36,11 @@ public:
     QImage Read(QSize atLeast = QSize());
 
 private:
+    QImage Decode(QSize atLeast);
+
+    QString m_path;
+    bool m_read = false; // the file was read: a failure from now on is the decoder's
+    std::string m_why;   // why decoding failed, when known before the decoders' own word
     QByteArray m_bytes; // the file's content
     std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<CJpegDecoder> m_jpeg;

@@ -152,7 +152,8 @@ VEXA_IMAGE_API void VexaDeinitImageProcessing(EditHandle *handle);
 
 /* Loads a picture (shown upright by its EXIF orientation) as the new document. The document is
  * reset first (crop, turns, flips, texts and effects dropped; the history is kept). Returns 1 on
- * success, 0 when the file cannot be read, leaving the document empty. */
+ * success, 0 when the file cannot be read, leaving the document empty; the reason (the
+ * system's, or the decoder's) is logged. Only a regular file is read. */
 VEXA_IMAGE_API int32_t VexaLoadImage(const char16_t *path, EditHandle *handle);
 
 /* Resets the document to a width x height canvas whose every pixel is the 32-bit value `argb`
@@ -162,7 +163,9 @@ VEXA_IMAGE_API int32_t VexaCreateImage(int32_t width, int32_t height, uint32_t a
 
 /* Rebuilds a document from an edit script (see VexaSaveImage). The document is reset first;
  * when it has no script path yet, `scriptPath` becomes it. Returns 1 when the document then has
- * a picture, 0 otherwise (unreadable script, missing background picture). */
+ * a picture, 0 otherwise (unreadable script, missing background picture). Only a regular file
+ * is read: a FIFO, socket or device in its place is refused at once (logged with the reason, as
+ * is any other file that cannot be read). */
 VEXA_IMAGE_API int32_t VexaLoadFromXML(const char16_t *scriptPath, EditHandle *handle);
 
 /* Saves the edited picture, turned as shown, without selection frames, at quality 80. With a
@@ -170,6 +173,9 @@ VEXA_IMAGE_API int32_t VexaLoadFromXML(const char16_t *scriptPath, EditHandle *h
  * With a null path: the edit script is written to the script path first, then the picture to
  * the output path as the output type (both from VexaSetOutSettings). A picture is written to a
  * temporary file and renamed into place, so a failed save leaves an earlier file intact.
+ * The picture being edited is never written over: when the picture or the script would be the
+ * loaded picture file (the same file by device and inode, also through a link), nothing is
+ * written, the refusal is logged and 0 is returned.
  * Returns 0 for an empty path or output path, no picture, or a failed write. */
 VEXA_IMAGE_API int32_t VexaSaveImage(const char16_t *path, int32_t outType, EditHandle *handle);
 

@@ -1,9 +1,9 @@
 #include "XMLDocument.h"
 
+#include "FileAccess.h"
 #include "ImageDocument.h"
 #include "ImageLog.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <QString>
 
@@ -12,9 +12,13 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 namespace {
+
+// Far beyond any script the editor writes (a few kilobytes), but a bound on what one file costs.
+constexpr qint64 kMaxScriptBytes = 64LL << 20;
 
 std::string Utf8(const std::u16string &text)
 {
@@ -270,12 +274,13 @@ bool CXMLDocument::Write(const std::u16string &path) const
 
 bool CXMLDocument::Read(const std::u16string &path)
 {
-    QFile file(QString::fromStdU16String(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ImageLog("cannot read the edit script %s", Utf8(path).c_str());
+    std::string why;
+    const std::optional<QByteArray> read = ReadRegularFile(QString::fromStdU16String(path), kMaxScriptBytes, why);
+    if (!read) {
+        ImageLog("cannot read the edit script %s: %s", NameBytes(QString::fromStdU16String(path)).c_str(), why.c_str());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = *read;
     pugi::xml_document xml;
     const pugi::xml_parse_result parsed =
         xml.load_buffer(bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_ws_pcdata);
