@@ -11,8 +11,11 @@ QString lastError;
 
 void logLine(const char16_t *message)
 {
-    lastError = QString::fromUtf16(message);
-    std::fprintf(stderr, "%s\n", qPrintable(lastError));
+    const QString line = QString::fromUtf16(message);
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+    // Shown to the user as the reason of a failure: without the library's name in front.
+    const qsizetype prefix = line.indexOf(QStringLiteral(": "));
+    lastError = prefix >= 0 && line.startsWith(QStringLiteral("Vexa ")) ? line.mid(prefix + 2) : line;
 }
 
 const char16_t *wide(const QString &text)

@@ -28,6 +28,11 @@ QString DisplayName(const TEditPhoto &photo);
 // The edit script beside an edited picture: its path with the extension ".xml".
 QString ScriptBeside(const QString &picture);
 
+// The original photo, of `photo` or of any photo of `photos`, that saving `photo` would write
+// over: its edited picture (under the name any output type gives it) or its edit script being
+// that very file, however spelled or linked. Empty when the save touches no original.
+QString OriginalWrittenOver(const TEditPhoto &photo, const QList<TEditPhoto> &photos);
+
 struct THandOffList {
     int def = 0; // the position of the photo to open first
     QList<TEditPhoto> photos;

@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 #include "ToolPanels.h"
 #include "WindowMessages.h"
+#include "platform/RegularFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -327,7 +328,7 @@ bool TPhotoEditorWindow::OpenPhoto(int row)
         const QString file = photo.kind == TEditPhoto::Script ? photo.scriptFile : photo.srcFile;
         const QString reason = TEditContext::LastError();
         m_canvasMessage->setText(tr("This photo cannot be opened:\n%1%2")
-                                     .arg(QDir::toNativeSeparators(file),
+                                     .arg(ShownFileName(QDir::toNativeSeparators(file)),
                                           reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason));
     }
     ShowPhotoState();
@@ -421,6 +422,13 @@ bool TPhotoEditorWindow::Save()
         return false;
     EndTool();
     TEditPhoto &photo = m_photos[m_current];
+    if (const QString original = OriginalWrittenOver(photo, m_photos); !original.isEmpty()) {
+        m_messages->Error(this, tr("The edit cannot be saved to %1: that is the original photo %2, and an original "
+                                   "is never changed.\n\nNothing was written, and your changes are still here.")
+                                    .arg(ShownFileName(QDir::toNativeSeparators(photo.desFile)),
+                                         ShownFileName(QDir::toNativeSeparators(original))));
+        return false;
+    }
     for (const QString &file : {photo.desFile, photo.scriptFile}) {
         if (!file.isEmpty())
             QDir().mkpath(QFileInfo(file).absolutePath());

@@ -1,6 +1,9 @@
 #include "PhotoStrip.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
@@ -15,9 +18,12 @@ constexpr int RequestRole = Qt::UserRole + 1;
 // The picture scaled into the thumbnail box, centred on a transparent tile of the box's size.
 QImage readThumbnail(const QString &picture)
 {
-    if (picture.isEmpty())
+    // Only a regular file: a FIFO would hold the reader forever. Opened by the name's bytes, which
+    // need not be UTF-8.
+    QFile file(picture);
+    if (picture.isEmpty() || !OpenRegularFile(file))
         return {};
-    QImageReader reader(picture);
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid())

@@ -2,6 +2,7 @@
 
 #include "EditorOptions.h"
 #include "PhotoEditorWindow.h"
+#include "platform/RegularFile.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -10,7 +11,12 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumivue Photo Editor"));
-    const TEditorOptions options = ParseEditorOptions(app.arguments().mid(1));
+    // The arguments as the bytes they are: a file name need not be UTF-8, and
+    // QCoreApplication::arguments() would turn such bytes into U+FFFD.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << DecodedFileName(QByteArray(argv[i]));
+    const TEditorOptions options = ParseEditorOptions(arguments);
     for (const QString &option : options.unknown)
         std::fprintf(stderr, "Phototrim.exe: ignoring unknown option %s\n", qPrintable(option));
     TPhotoEditorWindow window;

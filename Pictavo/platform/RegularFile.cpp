@@ -135,6 +135,12 @@ bool IsRegularFile(const QString &path)
     return StatFile(path, info) && S_ISREG(info.st_mode);
 }
 
+bool SameFile(const QString &first, const QString &second)
+{
+    struct stat a {}, b {};
+    return StatFile(first, a) && StatFile(second, b) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool PathExists(const QString &path)
 {
     struct stat info {};

@@ -41,6 +41,9 @@ QString FromFileNameBytesText(const QString &text);
 // What stat(2) says of `path` (following links); false when it cannot tell.
 bool StatFile(const QString &path, struct stat &info);
 bool IsRegularFile(const QString &path);
+// Whether both paths name one existing file: the same device and inode, links followed, so a
+// different spelling, a symbolic link or a hard link counts as the file itself.
+bool SameFile(const QString &first, const QString &second);
 // Whether something, even a dangling link, has that name.
 bool PathExists(const QString &path);
 
