@@ -196,6 +196,7 @@ TPhotoImport::TPhotoImport(TProjItem &project, QStringList files, QObject *paren
     for (qsizetype i = 0; i < accepted; ++i) {
         auto job = std::make_unique<Job>();
         job->file = files[i];
+        job->picture = job->file;
         const int number = before + int(i) + 1;
         if (number <= PreviewImageCount && !liesInPreviewFolder(job->file))
             job->preview = PreviewImagePath(number);
@@ -211,8 +212,10 @@ TPhotoImport *TPhotoImport::ShowingProject(TProjItem &project, QObject *parent)
         const TImageObj *photo = project.Images()->Items(i);
         auto job = std::make_unique<Job>();
         job->file = photo->SrcFile();
+        job->picture = job->file;
         job->id = photo->ID();
         if (photo->ISEdit()) {
+            job->picture = photo->EditFile();
             const QString kept = WorkFolder() + QFileInfo(photo->ThumbFile()).fileName();
             job->convert = !QFile::exists(kept);
             if (!job->convert)
@@ -239,7 +242,7 @@ void TPhotoImport::Cancel()
         ReleasePicture(job->thumbnail);
         if (job->state != 1) {
             if (TImageObj *photo = FindPhotoById(m_project, job->id))
-                setThumbnailQuietly(m_project, *photo, job->file);
+                setThumbnailQuietly(m_project, *photo, job->picture);
         }
     }
     m_early.clear();
@@ -268,8 +271,8 @@ void TPhotoImport::Start()
             continue;
         QDir().mkpath(QFileInfo(job->preview).absolutePath());
         ++m_running;
-        m_pool.start([this, preview = job->preview, file = job->file] {
-            setImageSize(file, preview, PreviewWidth, PreviewHeight);
+        m_pool.start([this, preview = job->preview, picture = job->picture] {
+            setImageSize(picture, preview, PreviewWidth, PreviewHeight);
             QMetaObject::invokeMethod(this, &TPhotoImport::JobDone, Qt::QueuedConnection);
         });
     }
@@ -292,7 +295,7 @@ void TPhotoImport::Plan(size_t from, size_t startedLater)
             job->state = 1;
             continue;
         }
-        job->thumbnail = workFileName(job->file, QStringLiteral("_thumb.jpeg"), reserved);
+        job->thumbnail = workFileName(job->picture, QStringLiteral("_thumb.jpeg"), reserved);
         reserved.insert(job->thumbnail);
         if (!job->preview.isEmpty())
             QDir().mkpath(QFileInfo(job->preview).absolutePath());
@@ -308,8 +311,8 @@ void TPhotoImport::Convert(Job *job, int priority)
     m_pool.start([this, job] {
         // A photo with a preview image gets its thumbnail from that: the photo is decoded once.
         const bool previewMade = !job->preview.isEmpty() &&
-                                 setImageSize(job->file, job->preview, PreviewWidth, PreviewHeight);
-        const QString &source = previewMade ? job->preview : job->file;
+                                 setImageSize(job->picture, job->preview, PreviewWidth, PreviewHeight);
+        const QString &source = previewMade ? job->preview : job->picture;
         job->state = setImageSize(source, job->thumbnail, ThumbWidth, ThumbHeight) ? 1 : 2;
         QMetaObject::invokeMethod(this, &TPhotoImport::JobDone, Qt::QueuedConnection);
     }, priority);
@@ -330,7 +333,7 @@ void TPhotoImport::ShowMade(const Job &job)
     TImageObj *photo = FindPhotoById(m_project, job.id);
     if (!photo) // deleted meanwhile
         return;
-    const QString thumbnail = job.state == 1 ? job.thumbnail : job.file;
+    const QString thumbnail = job.state == 1 ? job.thumbnail : job.picture;
     setThumbnailQuietly(m_project, *photo, thumbnail);
     emit thumbnailMade(thumbnail, indexOfId(m_project, job.id));
 }

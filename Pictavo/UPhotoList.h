@@ -100,6 +100,7 @@ signals:
 private:
     struct Job {
         QString file;
+        QString picture; // what thumbnail and preview show: the edited copy of an edited photo, else `file`
         QString thumbnail;
         QString preview; // empty: the picture gives no preview image
         int id = 0;      // the photo's ID once it is in the project

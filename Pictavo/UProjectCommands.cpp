@@ -6,8 +6,10 @@
 #include "UMainFeatures.h"
 #include "UMsgBox.h"
 #include "UPhotoList.h"
+#include "UWorkFiles.h"
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
+#include "platform/RegularFile.h"
 #include "project/ProjectFile.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
@@ -20,21 +22,6 @@ namespace {
 
 const QString ProjectFilter = QStringLiteral("Project File (*.vlpj)|*.vlpj");
 
-// The three files an edited photo keeps: edited copy, edit script, thumbnail.
-QStringList EditedFiles(const TImageObj &photo)
-{
-    return {photo.EditFile(), EditScriptPath(photo.EditFile()), photo.ThumbFile()};
-}
-
-// Copies over any file of the target's name; a failure is passed over.
-void CopyReplacing(const QString &source, const QString &target)
-{
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
-        return;
-    QFile::remove(target);
-    QFile::copy(source, target);
-}
-
 // The editor UI's photo strip and the work folder are emptied before another project comes.
 void ClearEditor(TFrmmain &window)
 {
@@ -45,38 +32,14 @@ void ClearEditor(TFrmmain &window)
     DeleteFolder(WorkFolder());
 }
 
-// The edited photos' files come back from the companion folder into this run's work folder, and
-// the photos point there: the paths the project holds are those of the run that saved it, which
-// may be another run's work folder or another machine's. Moving them is no change of the project.
-void RestoreEditedCopies(TProjItem &project, const QString &companion)
+// Lists the files of the project folder that could not be kept or brought back.
+void WarnOfWorkFiles(TFrmmain &window, const QString &lead, const QStringList &lines)
 {
-    const bool modified = project.Modified();
-    const QString work = WorkFolder();
-    for (int i = 0; i < project.Images()->Count(); ++i) {
-        TImageObj &photo = *project.Images()->Items(i);
-        if (!photo.ISEdit())
-            continue;
-        QDir().mkpath(work);
-        const QString edited = QFileInfo(photo.EditFile()).fileName();
-        const QString thumbnail = QFileInfo(photo.ThumbFile()).fileName();
-        for (const QString &name : {edited, QFileInfo(EditScriptPath(edited)).fileName(), thumbnail})
-            if (!name.isEmpty())
-                CopyReplacing(companion + QLatin1Char('/') + name, work + name);
-        photo.SetEditFile(work + edited);
-        photo.SetThumbFile(work + thumbnail);
-    }
-    project.SetModified(modified);
+    if (!lines.isEmpty())
+        ShowMessage(&window, lead + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), PromptIcon::Warning);
 }
 
 } // namespace
-
-QString EditScriptPath(const QString &editFile)
-{
-    const QFileInfo info(editFile);
-    const QString name = info.fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return editFile.left(editFile.size() - name.size()) + (dot >= 0 ? name.left(dot) : name) + QStringLiteral(".xml");
-}
 
 bool ConfirmDiscard(TFrmmain &window)
 {
@@ -138,10 +101,13 @@ void OpenProject(TFrmmain &window, const QString &path)
         RelocateFiles(project, ShowMissingFiles(&window, QFileInfo(path).fileName(), missing));
     QStringList dropped;
     RemoveMissingFiles(project, dropped);
-    RestoreEditedCopies(project, CompanionFolder(path));
+    const QStringList notRestored = RestoreWorkFiles(project, path);
     window.ShowProjectPhotos();
     window.CallUI(QStringLiteral("ChangMainIndex"), {QStringLiteral("0")});
     window.ShowProjectInfo();
+    WarnOfWorkFiles(window, QStringLiteral("Some of what %1 keeps beside it could not be brought back:")
+                                .arg(ShownFileName(QFileInfo(path).fileName())),
+                    notRestored);
 }
 
 void SaveProject(TFrmmain &window)
@@ -183,19 +149,13 @@ bool SaveProjectTo(TFrmmain &window, const QString &path)
     TProjItem &project = window.Project();
     if (project.Images()->Count() == 0)
         return false;
-    const QString companion = CompanionFolder(path);
-    if (QFileInfo(companion).isDir())
-        DeleteFolder(companion);
     window.SetProjectFileName(path);
     project.SaveToFile(path);
-    for (int i = 0; i < project.Images()->Count(); ++i) {
-        const TImageObj &photo = *project.Images()->Items(i);
-        if (!photo.ISEdit())
-            continue;
-        QDir().mkpath(companion);
-        for (const QString &file : EditedFiles(photo))
-            CopyReplacing(file, companion + QLatin1Char('/') + QFileInfo(file).fileName());
-    }
+    WarnOfWorkFiles(window,
+                    QStringLiteral("The project was saved, but these files could not be kept in its folder %1; "
+                                   "the earlier copies there are kept:")
+                        .arg(ShownFileName(CompanionFolder(path))),
+                    SaveWorkFiles(project, path));
     window.SetProjectFileName(path);
     return true;
 }

@@ -17,17 +17,15 @@ bool NewProject(TFrmmain &window);
 
 // The open dialog, then OpenProject with the chosen file.
 void OpenProjectDialog(TFrmmain &window);
-// Reads the project file: missing photos and music are removed and listed, edited photos are
-// copied back from the companion folder into the work folder.
+// Reads the project file: missing photos and music are removed and listed, and what only a work
+// folder holds is brought back from the companion folder (UWorkFiles.h), with a warning for what
+// could not be.
 void OpenProject(TFrmmain &window, const QString &path);
 
 // To the current file, or Save As for an untitled project.
 void SaveProject(TFrmmain &window);
 // The save dialog; true when a file was written.
 bool SaveProjectAs(TFrmmain &window);
-// Writes the project file and refills its companion folder; false (writing nothing) for a
-// project without photos.
+// Writes the project file and refills its companion folder (UWorkFiles.h), warning of any file
+// it could not keep; false (writing nothing) for a project without photos.
 bool SaveProjectTo(TFrmmain &window, const QString &path);
-
-// The edit script beside an edited copy: its path with the extension ".xml".
-QString EditScriptPath(const QString &editFile);

@@ -1,6 +1,7 @@
 #include "publish/HeadlessPublish.h"
 
 #include "ULanguage.h"
+#include "UWorkFiles.h"
 #include "platform/AppError.h"
 #include "platform/FileLocations.h"
 #include "platform/RegularFile.h"
@@ -230,6 +231,9 @@ int RunHeadlessPublish(const QStringList &arguments)
         project.LoadFromFile(request.Project);
         if (project.Images()->Count() == 0)
             throw AppError(WithoutPhotos(request.Project, project.RootName()));
+        // Edited photos and the background's copy come back from the project's folder.
+        for (const QString &warning : RestoreWorkFiles(project, request.Project))
+            console.PublishWarning(warning);
     } catch (const AppError &error) {
         std::fprintf(stderr, "Pictavo: %s\n", error.message().toLocal8Bit().constData());
         return ExitFailed;

@@ -3,6 +3,7 @@
 #include "DialogFixture.h"
 #include "UMsgBox.h"
 #include "UProjectCommands.h"
+#include "UWorkFiles.h"
 #include "project/ProjectFile.h"
 
 #include "UCommonPart.h"
