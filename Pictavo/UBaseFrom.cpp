@@ -92,10 +92,15 @@ void TBaseFrm::resizeEvent(QResizeEvent *event)
     ShapeRegion();
 }
 
-void TBaseFrm::showEvent(QShowEvent *event)
+void TBaseFrm::setVisible(bool visible)
 {
-    QDialog::showEvent(event);
-    PlaceWindow();
+    // Placed before it is shown, the window appears where it is meant to be and the windowing
+    // system knows it there from the start. Moved only once shown (in showEvent), a window manager
+    // may put it there while Qt goes on believing it at the screen's corner, and every position
+    // Qt works out from it, such as where a drop-down list opens, is off by that much.
+    if (visible && !isVisible())
+        PlaceWindow();
+    QDialog::setVisible(visible);
 }
 
 void TBaseFrm::PlaceWindow()

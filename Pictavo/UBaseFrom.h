@@ -37,7 +37,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    // Places the window before it is shown (PlaceWindow).
+    void setVisible(bool visible) override;
     // Where the window goes when shown: over the middle of its owner.
     virtual void PlaceWindow();
 
