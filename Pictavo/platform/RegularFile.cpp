@@ -193,6 +193,7 @@ bool OpenNewFile(QFile &file, QString *why)
             *why = SystemErrorText(errno);
         return false;
     }
+    file.setObjectName(file.fileName()); // as in OpenRegularFile
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         if (why)
@@ -309,6 +310,9 @@ bool OpenRegularFile(QFile &file, QString *why)
         ::close(fd);
         return fail(S_ISDIR(info.st_mode) ? QStringLiteral("a folder, not a file") : QStringLiteral("not a regular file"));
     }
+    // Opened by its descriptor, a QFile forgets its name: the name stays as the object's name,
+    // where messages about the file take it from.
+    file.setObjectName(file.fileName());
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return fail(file.errorString());

@@ -56,6 +56,8 @@ bool RemoveFile(const QString &path);
 // removed; false when the folder is still there, with errno telling why.
 bool RemoveTree(const QString &path);
 
+// Both open `file` by a descriptor, after which QFile::fileName() is empty: the name is kept as the
+// file's objectName().
 // Creates or empties the named `file` and opens it write-only. False otherwise; `why` then tells
 // the reason in the system's words.
 bool OpenNewFile(QFile &file, QString *why = nullptr);

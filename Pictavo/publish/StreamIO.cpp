@@ -69,8 +69,10 @@ bool CopyBetweenFiles(QIODevice &source, QIODevice &target, qint64 count)
             throw AppError(QStringLiteral("Unexpected end of %1").arg(DeviceName(source)));
         count -= copied;
     }
-    if (!in->seek(inAt) || !out->seek(outAt))
-        throw AppError(QStringLiteral("Cannot copy %1 to %2").arg(DeviceName(source), DeviceName(target)));
+    if (!in->seek(inAt))
+        throw AppError(QStringLiteral("Cannot copy %1 to %2: %3").arg(DeviceName(source), DeviceName(target), in->errorString()));
+    if (!out->seek(outAt))
+        throw AppError(QStringLiteral("Cannot copy %1 to %2: %3").arg(DeviceName(source), DeviceName(target), out->errorString()));
     return true;
 }
 

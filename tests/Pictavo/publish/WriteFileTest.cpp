@@ -1,6 +1,8 @@
 // Assembling files from a base copy and appended blocks.
 #include "TestFiles.h"
 #include "platform/AppError.h"
+#include "platform/RegularFile.h"
+#include "publish/StreamIO.h"
 #include "publish/UWriteFile.h"
 
 #include <QBuffer>
@@ -228,6 +230,24 @@ TEST_F(WriteFileTest, WhatAKilledPublishLeftIsClearedByTheNext)
     }
     EXPECT_EQ(entries(), (QStringList{".out.swf.Xy12Z9", ".out.swf.partial-User01", "base.swf", "out.swf"}));
     EXPECT_EQ(ReadTestFile(target), QByteArray(100000, 'b'));
+}
+
+// Files opened without waiting on a FIFO are opened by their descriptor, which Qt keeps no name
+// for: a failure while copying still names both files.
+TEST_F(WriteFileTest, CopyFailuresNameBothFiles)
+{
+    QFile source(Make("photo.jpeg", QByteArray(100, 'p')));
+    ASSERT_TRUE(OpenRegularFile(source));
+    QFile target(dir.filePath("pack.dat"));
+    ASSERT_TRUE(OpenNewFile(target));
+    EXPECT_EQ(DeviceName(source), dir.filePath("photo.jpeg"));
+    EXPECT_EQ(DeviceName(target), dir.filePath("pack.dat"));
+    try {
+        CopyBytes(source, target, 200); // more than the file holds
+        ADD_FAILURE() << "copied more than there was";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.message(), "Unexpected end of " + dir.filePath("photo.jpeg"));
+    }
 }
 
 } // namespace
