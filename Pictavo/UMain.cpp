@@ -46,6 +46,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -374,13 +375,33 @@ void TFrmmain::StepHistory(bool back)
         m_undo.undo();
     else
         m_undo.redo();
-    ShowStatus((back ? QStringLiteral("Undone: ") : QStringLiteral("Redone: ")) + text);
+    ShowPassingNote((back ? QStringLiteral("Undone: ") : QStringLiteral("Redone: ")) + text);
     RefreshTitle();
 }
 
 void TFrmmain::ShowStatus(const QString &text)
 {
     m_lblStatus->setText(text);
+}
+
+void TFrmmain::ShowPassingNote(const QString &text)
+{
+    constexpr int NoteMilliseconds = 4000;
+    if (!m_passingNoteTimer) {
+        m_passingNoteTimer = new QTimer(this);
+        m_passingNoteTimer->setSingleShot(true);
+        connect(m_passingNoteTimer, &QTimer::timeout, this, [this] { ShowPassingNote(QString()); });
+    }
+    // Only the note itself goes: a status shown since (an import's progress) stays.
+    if (text.isEmpty() && m_lblStatus->text() == m_passingNote)
+        ShowStatus(QString());
+    else if (!text.isEmpty())
+        ShowStatus(text);
+    m_passingNote = text;
+    if (text.isEmpty())
+        m_passingNoteTimer->stop();
+    else
+        m_passingNoteTimer->start(NoteMilliseconds);
 }
 
 QString TFrmmain::StatusText() const
@@ -839,6 +860,8 @@ void TFrmmain::RestoreApplication()
 
 void TFrmmain::HandleUICommand(const QString &request)
 {
+    if (!m_passingNote.isEmpty())
+        ShowPassingNote(QString());
     const TFlashRequest parsed(request);
     for (const Command &command : Commands) {
         if (parsed.Name() == QStringView(command.name)) {

@@ -17,6 +17,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 class QToolButton;
 class TFlashRequest;
 class TPhotoImport;
@@ -74,6 +75,9 @@ public:
     void Redo();
     // A short note in the status bar.
     void ShowStatus(const QString &text);
+    // A note about what just happened ("Undone: ..."), which goes after a few seconds or with the
+    // next command, whichever comes first.
+    void ShowPassingNote(const QString &text);
     QString StatusText() const;
 
     // Imports picture files like "Add Photos" (after its dialog): the photos fill the editor UI
@@ -217,6 +221,8 @@ private:
     QLabel *m_labCaption = nullptr;
     QLabel *m_lblFileName = nullptr;
     QLabel *m_lblStatus = nullptr;
+    QString m_passingNote; // the status bar's note that goes by itself
+    QTimer *m_passingNoteTimer = nullptr;
     QLabel *m_dropHint = nullptr; // over the editor UI while files are dragged over the window
     QLabel *m_labImageCount = nullptr;
     QProgressBar *m_processAddImg = nullptr;

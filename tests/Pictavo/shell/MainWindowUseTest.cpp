@@ -138,6 +138,34 @@ TEST_F(MainWindowUseTest, DeletedPhotosComeBackWithTheirTextsAtTheirPlaces)
     EXPECT_EQ(window->StatusText(), QStringLiteral("Nothing to redo"));
 }
 
+// What was undone is said for a moment: the note goes with the next command, or by itself after
+// a few seconds, and never takes a later status with it.
+TEST_F(MainWindowUseTest, TheUndoNoteGoesWithTheNextCommandOrAfterAWhile)
+{
+    ShownWindow();
+    const QList<int> ids = ImportThree();
+    Command(QStringLiteral("DelPhoto"), {QStringLiteral("%1-").arg(ids[0]), QStringLiteral("1")});
+    Key(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Undone: Delete 1 photo"));
+    Command(QStringLiteral("Template_Selected"), {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+    EXPECT_EQ(window->StatusText(), QString());
+
+    Key(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Redone: Delete 1 photo"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->StatusText().isEmpty() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(window->StatusText(), QString());
+
+    Key(Qt::CTRL | Qt::Key_Z);
+    window->ShowStatus(QStringLiteral("Adding 3 photos..."));
+    waited.restart();
+    while (waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(window->StatusText(), QStringLiteral("Adding 3 photos..."));
+}
+
 TEST_F(MainWindowUseTest, ReorderAndCaptionAreUndoneAndRedoneInTurn)
 {
     ShownWindow();
