@@ -206,21 +206,22 @@ TEST_F(ProgressWindowTest, FailureShowsOneMessageAndRemovesTheWorkFolder)
     EXPECT_FALSE(QFileInfo::exists(PublishFolder()));
 }
 
-// The failure box names the file and the reason the system gave, for every kind of output. A
-// folder under /sys refuses new files and folders even to root; every output is made in a
-// partial folder first, which /sys refuses as not permitted.
+// The failure box names what could not be made and the reason the system gave, for every kind of
+// output. Below a regular file no folder can be made, even by root.
 TEST_F(ProgressWindowTest, FailureBoxNamesTheFileAndTheSystemsReason)
 {
+    const QString file = TestDir() + "a-file";
+    WriteTestFile(file, "a file, not a folder");
     const struct {
         int kind;
         QString output;
         const char *reason;
     } cases[] = {
-        {0, "/sys/lumivue-gallery.swf", "Operation not permitted"},
-        {1, "/sys/lumivue-gallery.exe", "Operation not permitted"},
-        {2, "/sys/lumivue-gallery.html", "Operation not permitted"},
-        {4, "/sys/lumivue-gallery.scr", "Operation not permitted"},
-        {WebGalleryKind, "/sys/lumivue-gallery", "Operation not permitted"},
+        {0, file + "/lumivue-gallery.swf", "Not a directory"},
+        {1, file + "/lumivue-gallery.exe", "Not a directory"},
+        {2, file + "/lumivue-gallery.html", "Not a directory"},
+        {4, file + "/lumivue-gallery.scr", "Not a directory"},
+        {WebGalleryKind, file + "/lumivue-gallery", "Not a directory"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.output.toStdString());
@@ -229,7 +230,7 @@ TEST_F(ProgressWindowTest, FailureBoxNamesTheFileAndTheSystemsReason)
         ASSERT_EQ(prompts.messages.size(), 1);
         const QString box = prompts.messages[0];
         EXPECT_TRUE(box.startsWith(LangText("msg_failed_swf") + "\n\n")) << box.toStdString();
-        EXPECT_TRUE(box.contains(c.output)) << box.toStdString();
+        EXPECT_TRUE(box.contains("Cannot create the folder " + file)) << box.toStdString();
         EXPECT_TRUE(box.contains(c.reason)) << box.toStdString();
         EXPECT_FALSE(QFileInfo::exists(PublishFolder()));
     }

@@ -749,8 +749,10 @@ TEST_F(HeadlessPublishTest, FailuresNameTheFileAndTheSystemsReason)
         {"swf", out.filePath("locked/b.swf"), "Cannot create " + out.filePath("locked/b.swf") + ": Permission denied"},
         {"html", out.filePath("locked/b.html"), "Cannot create " + out.filePath("locked/b.html") + ": Permission denied"},
         {"web", out.filePath("locked/b"), "Cannot create " + out.filePath("locked/b") + ": Permission denied"},
-        {"exe", "/sys/lumivue-b.exe", "Cannot create /sys/lumivue-b.exe: Permission denied"},
+        // Below a file: no folder can be made there, whoever asks.
+        {"exe", out.filePath("a-file/b.exe"), "Cannot create the folder " + out.filePath("a-file/") + ": Not a directory"},
     };
+    WriteTestFile(out.filePath("a-file"), "a file, not a folder");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.output.toStdString());
         EXPECT_EQ(PublishCopy(project, c.kind, c.output), 1);
