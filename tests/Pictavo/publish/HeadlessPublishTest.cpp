@@ -750,7 +750,7 @@ TEST_F(HeadlessPublishTest, FailuresNameTheFileAndTheSystemsReason)
         {"html", out.filePath("locked/b.html"), "Cannot create " + out.filePath("locked/b.html") + ": Permission denied"},
         {"web", out.filePath("locked/b"), "Cannot create " + out.filePath("locked/b") + ": Permission denied"},
         // Below a file: no folder can be made there, whoever asks.
-        {"exe", out.filePath("a-file/b.exe"), "Cannot create the folder " + out.filePath("a-file/") + ": Not a directory"},
+        {"exe", out.filePath("a-file/b.exe"), "Cannot create the folder " + out.filePath("a-file") + ": Not a directory"},
     };
     WriteTestFile(out.filePath("a-file"), "a file, not a folder");
     for (const auto &c : cases) {
