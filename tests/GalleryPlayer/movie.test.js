@@ -112,7 +112,8 @@ test('damaged and foreign files give a clear message', async () => {
 });
 
 test('a background picture that was not packed is not taken from stale offsets', async () => {
-  // A publish that finds no picture keeps an earlier publish's offsets, which may point at a photo
+  // A publish that finds no picture (neither its reduced copy nor the picture chosen, from which
+  // the copy would be made again) keeps an earlier publish's offsets, which may point at a photo
   // now: right after the template (where the picture was) or anywhere else.
   const text = movies.sample.toString('latin1');
   const template = /<Template>[\s\S]*?<\/Template>/.exec(text)[0];
@@ -122,7 +123,7 @@ test('a background picture that was not packed is not taken from stale offsets',
   const secondPhotoWithoutPicture = afterTemplate + 4 + field(photos[0], 'CRTS');
   for (const [offset, size] of [[afterTemplate, field(template, 'ImgSize')], [secondPhotoWithoutPicture, field(photos[1], 'CRTS')]]) {
     const project = sampleProject(space.folder, 'stale', (xml) => xml.replace('</Template>',
-      `<ThumbImg>${path.join(space.folder, 'gone.jpeg')}</ThumbImg><ImgOffset>${offset}</ImgOffset><ImgSize>${size}</ImgSize></Template>`));
+      `<BgImage>${path.join(space.folder, 'gone-too.jpeg')}</BgImage><ThumbImg>${path.join(space.folder, 'gone.jpeg')}</ThumbImg><ImgOffset>${offset}</ImgOffset><ImgSize>${size}</ImgSize></Template>`));
     const { gallery } = await read(fs.readFileSync(space.publish(project, 'swf', path.join(space.folder, 'stale.swf'))));
     assert.equal(gallery.template.background, null, `offset ${offset}, size ${size}`);
     assert.deepEqual(gallery.photos.map((p) => p.caption), CAPTIONS);
