@@ -2,10 +2,13 @@
 // photo dialog with the pictures named on the command line, clicks "Add Photos" in the movie and
 // grabs the screen. Run it on an X server (xvfb-run, with a window manager) with LUMIVUE_HOME
 // naming a program folder:
-//   PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] out.png photo...
+//   PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] [--reopened PICTURE]
+//                         out.png photo...
 // --template: the template page with template N of the list chosen; --page: page N (0 photos,
 // 1 templates, 2 music, 3 publish); --music: three music files in the project; --drop: files
-// dragged over the window; --recent: the recent projects list open.
+// dragged over the window; --recent: the recent projects list open; --reopened: the first photo
+// turned in the photo editor and PICTURE as the background, the project saved, the run's work
+// folder removed as at exit, and the project opened again.
 
 #include "ChosenPhotos.h"
 #include "ShockwaveEx.h"
@@ -17,6 +20,13 @@
 #include "platform/QuickFlashPlayer.h"
 
 #include "UUserSettings.h"
+#include "UMainFeatures.h"
+#include "UPhotoList.h"
+#include "UWorkFiles.h"
+#include "VexaImageProcessing.h"
+#include "platform/FileLocations.h"
+#include "platform/WindowMessages.h"
+#include "project/UPublicFunction.h"
 #include "project/UDataDef.h"
 
 #include <QDir>
@@ -29,6 +39,38 @@
 #include <cstdio>
 
 
+namespace {
+
+// The first photo turned a quarter as the photo editor would save it, a background picture, the
+// project saved; then the run's work folder goes, as at exit, and the project is opened again.
+void SaveEditedAndReopen(TFrmmain &window, const QString &background)
+{
+    TImageObj &photo = *window.Project().Images()->Items(0);
+    photo.SetEditFile(MakeEditFileName(photo.SrcFile()));
+    const auto text = [](const QString &path) { return path.toStdU16String(); };
+    EditHandle *edit = VexaInitImageProcessing(nullptr, nullptr, nullptr, nullptr);
+    VexaLoadImage(text(photo.SrcFile()).c_str(), edit);
+    VexaRotateImage(1, edit);
+    VexaSetOutSettings(text(photo.EditFile()).c_str(), text(EditScriptPath(photo.EditFile())).c_str(), VEXA_OUT_JPEG, edit);
+    VexaSaveImage(nullptr, VEXA_OUT_JPEG, edit);
+    VexaDeinitImageProcessing(edit);
+    PostWindowMessage(&window, WindowMessage::PhotoEdited, 1, photo.ID());
+    Settle(800);
+    TTemplate &templ = *window.Project().Template();
+    templ.SetUseBgImage(true);
+    templ.SetBgImage(background);
+    templ.SetThumbImg(MakeThumbnail(background, 960, 540));
+    const QString project = QDir::homePath() + QStringLiteral("/Galleries/Trip 2026.vlpj");
+    window.Features().SaveProjectTo(window, project);
+    DeleteFolder(WorkFolder());
+    window.Features().OpenProject(window, project);
+    while (window.Importing())
+        Settle(100);
+    Settle(1500);
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
@@ -38,6 +80,7 @@ int main(int argc, char **argv)
     int chosenTemplate = -1;
     int page = -1;
     bool music = false, drop = false, recent = false;
+    QString background;
     while (arguments.value(0).startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
         if (option == QLatin1String("--template"))
@@ -50,11 +93,14 @@ int main(int argc, char **argv)
             drop = true;
         else if (option == QLatin1String("--recent"))
             recent = true;
+        else if (option == QLatin1String("--reopened"))
+            background = arguments.takeFirst();
         else
             arguments.clear(); // an unknown option: the usage below
     }
     if (arguments.size() < 2) {
-        std::fprintf(stderr, "usage: PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] out.png photo...\n");
+        std::fprintf(stderr, "usage: PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] "
+                             "[--reopened PICTURE] out.png photo...\n");
         return 2;
     }
     TChosenPhotos prompts(arguments.mid(1));
@@ -76,6 +122,8 @@ int main(int argc, char **argv)
     while (window.Importing())
         Settle(100);
     Settle(1500);
+    if (!background.isEmpty())
+        SaveEditedAndReopen(window, background);
     if (chosenTemplate >= 0) {
         QMetaObject::invokeMethod(player.RootItem(), "chooseTemplate", Q_ARG(QVariant, chosenTemplate));
         player.RootItem()->setProperty("mainIndex", 1);
