@@ -411,9 +411,29 @@
     return bytes.subarray(start + 4, start + 4 + size);
   }
 
+  var FILE_TYPES = { jpg: 'image/jpeg', mp3: 'audio/mpeg' };
+
+  // The gallery of a read movie with its files as blob: addresses, for a browser to show.
+  function withBlobAddresses(result) {
+    var urls = {};
+    Object.keys(result.files).forEach(function (name) {
+      var type = FILE_TYPES[name.split('.').pop()] || 'application/octet-stream';
+      urls[name] = URL.createObjectURL(new Blob([result.files[name]], { type: type }));
+    });
+    var gallery = result.gallery;
+    gallery.photos.forEach(function (photo) {
+      photo.src = urls[photo.src];
+      photo.thumb = urls[photo.thumb];
+    });
+    if (gallery.template.background) gallery.template.background = urls[gallery.template.background];
+    if (gallery.music.src) gallery.music.src = urls[gallery.music.src];
+    return gallery;
+  }
+
   return {
     MESSAGES: MESSAGES,
     readMovie: readMovie,
+    withBlobAddresses: withBlobAddresses,
     firstPhoto: firstPhoto,
     parseXml: parseXml,
     jpegSize: jpegSize

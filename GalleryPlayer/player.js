@@ -47,23 +47,9 @@
 
   // ---- The player's own page: opening a published movie ----------------------------------------
 
-  var MOVIE_TYPES = { jpg: 'image/jpeg', mp3: 'audio/mpeg' };
-
   // Turns the reader's files into blob: addresses and the gallery into the player's model.
   function galleryFromMovie(result) {
-    var urls = {};
-    Object.keys(result.files).forEach(function (name) {
-      var type = MOVIE_TYPES[name.split('.').pop()] || 'application/octet-stream';
-      urls[name] = URL.createObjectURL(new Blob([result.files[name]], { type: type }));
-    });
-    var raw = result.gallery;
-    raw.photos.forEach(function (photo) {
-      photo.src = urls[photo.src];
-      photo.thumb = urls[photo.thumb];
-    });
-    if (raw.template.background) raw.template.background = urls[raw.template.background];
-    if (raw.music.src) raw.music.src = urls[raw.music.src];
-    return Gallery.normalise(raw);
+    return Gallery.normalise(Movie.withBlobAddresses(result));
   }
 
   // The file name at the end of an address, decoded where it can be (a stray '%' stays as written).

@@ -10,7 +10,6 @@
   'use strict';
 
   var Movie = window.LumivueMovie;
-  var TYPES = { jpg: 'image/jpeg', mp3: 'audio/mpeg' };
 
   function flashPlays() {
     var type = navigator.mimeTypes && navigator.mimeTypes['application/x-shockwave-flash'];
@@ -38,23 +37,6 @@
     } catch (error) {
       return name;
     }
-  }
-
-  // The reader's files as blob: addresses, and the gallery data pointed at them.
-  function withAddresses(result) {
-    var urls = {};
-    Object.keys(result.files).forEach(function (name) {
-      var type = TYPES[name.split('.').pop()] || 'application/octet-stream';
-      urls[name] = URL.createObjectURL(new Blob([result.files[name]], { type: type }));
-    });
-    var gallery = result.gallery;
-    gallery.photos.forEach(function (photo) {
-      photo.src = urls[photo.src];
-      photo.thumb = urls[photo.thumb];
-    });
-    if (gallery.template.background) gallery.template.background = urls[gallery.template.background];
-    if (gallery.music.src) gallery.music.src = urls[gallery.music.src];
-    return gallery;
   }
 
   function startPlayer(gallery, playerSource) {
@@ -109,7 +91,7 @@
     function open(bytes) {
       return Movie.readMovie(new Uint8Array(bytes), { title: document.title || title }).then(function (result) {
         zone.remove();
-        startPlayer(withAddresses(result), place.getAttribute('data-player'));
+        startPlayer(Movie.withBlobAddresses(result), place.getAttribute('data-player'));
       }).catch(function (error) {
         report(error.name === 'MovieError' ? error.message : 'This file is not a gallery published by Lumivue.');
       });
