@@ -10,6 +10,7 @@
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 #include "publish/AttachedGallery.h"
+#include "publish/CancelSignals.h"
 #include "publish/ConsoleProgress.h"
 #include "publish/HeadlessUpload.h"
 #include "publish/OutputCheck.h"
@@ -118,7 +119,6 @@ QString ParseRequest(const QStringList &arguments, Request &request)
 
 // Ctrl+C, SIGTERM and SIGHUP ask the running publish to stop; a second one of the same kind ends
 // the program the usual way.
-constexpr int CancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
 TProjItem *CancelTarget = nullptr;
 volatile std::sig_atomic_t CancelSignal = 0;
 
@@ -132,18 +132,12 @@ void RequestCancel(int signal)
 void InstallCancelHandler(TProjItem &project)
 {
     CancelTarget = &project;
-    struct sigaction action {};
-    action.sa_handler = RequestCancel;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int signal : CancelSignals)
-        sigaction(signal, &action, nullptr);
+    InstallCancelSignals(RequestCancel);
 }
 
 void RemoveCancelHandler()
 {
-    for (int signal : CancelSignals)
-        std::signal(signal, SIG_DFL);
+    RestoreCancelSignals();
     CancelTarget = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "publish/HeadlessUpload.h"
 
+#include "publish/CancelSignals.h"
 #include "publish/RecentUploadTargets.h"
 #include "upload/GalleryUpload.h"
 #include "upload/UploadSecrets.h"
@@ -16,7 +17,6 @@ namespace {
 
 std::atomic<bool> CancelRequested{false};
 volatile std::sig_atomic_t CancelSignal = 0;
-constexpr int CancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void RequestCancel(int signal)
 {
@@ -27,20 +27,8 @@ void RequestCancel(int signal)
 // Ctrl+C, SIGTERM and SIGHUP stop the upload; a second one ends the program the usual way.
 class TCancelOnSignal {
 public:
-    TCancelOnSignal()
-    {
-        struct sigaction action {};
-        action.sa_handler = RequestCancel;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        for (int signal : CancelSignals)
-            sigaction(signal, &action, nullptr);
-    }
-    ~TCancelOnSignal()
-    {
-        for (int signal : CancelSignals)
-            std::signal(signal, SIG_DFL);
-    }
+    TCancelOnSignal() { InstallCancelSignals(RequestCancel); }
+    ~TCancelOnSignal() { RestoreCancelSignals(); }
 };
 
 void PrintError(const QString &text)
