@@ -3,7 +3,7 @@
 (function (root, factory) {
   var api = factory();
   if (typeof module === 'object' && module.exports) module.exports = api;
-  else root.LumivueGallery = api;
+  else (root.Lumivue = root.Lumivue || {}).Gallery = api;
 })(this, function () {
   'use strict';
 

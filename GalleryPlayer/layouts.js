@@ -10,7 +10,7 @@
 (function (root, factory) {
   var api = factory();
   if (typeof module === 'object' && module.exports) module.exports = api;
-  else root.LumivueLayouts = api;
+  else (root.Lumivue = root.Lumivue || {}).Layouts = api;
 })(this, function () {
   'use strict';
 

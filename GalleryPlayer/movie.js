@@ -5,7 +5,7 @@
 (function (root, factory) {
   var api = factory();
   if (typeof module === 'object' && module.exports) module.exports = api;
-  else root.LumivueMovie = api;
+  else (root.Lumivue = root.Lumivue || {}).Movie = api;
 })(this, function () {
   'use strict';
 

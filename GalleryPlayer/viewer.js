@@ -1,51 +1,19 @@
 // The large view of the gallery player: one photo as large as the screen allows, in the size that
 // suits the screen's pixels, with zoom and pan, its caption and details, an index of all photos,
 // and controls to step, play, share and download. The scene drives it through a small host
-// interface (see create) and never reaches into its elements.
-(function (root, factory) {
-  var api = factory();
-  if (typeof module === 'object' && module.exports) module.exports = api;
-  else root.LumivueViewer = api;
-})(this, function () {
+// interface (see create) and never reaches into its elements. Its listeners are there only while
+// it is open (the index's only while the index is): closing removes every one it added.
+(function (Lumivue) {
   'use strict';
+
+  var Elements = Lumivue.Elements;
+  var Loading = Lumivue.Loading;
+  var element = Elements.element;
+  var iconButton = Elements.iconButton;
+  var label = Elements.label;
 
   var MOST_ZOOM = 6;
   var DOUBLE_TAP_MS = 320;
-
-  var ICONS = {
-    previous: 'M15 5 8 12l7 7',
-    next: 'M9 5l7 7-7 7',
-    play: 'M8 5v14l11-7z',
-    pause: 'M7 5h4v14H7zM13 5h4v14h-4z',
-    close: 'M6 6l12 12M18 6 6 18',
-    index: 'M4 4h6v6H4zM14 4h6v6h-6zM4 14h6v6H4zM14 14h6v6h-6z',
-    share: 'M12 15V3M7.5 7.5 12 3l4.5 4.5M5 12v8h14v-8',
-    download: 'M12 3v12M7.5 10.5 12 15l4.5-4.5M5 20h14'
-  };
-
-  function element(tag, className, parent) {
-    var node = document.createElement(tag);
-    if (className) node.className = className;
-    if (parent) parent.appendChild(node);
-    return node;
-  }
-
-  function setIcon(control, name) {
-    control.innerHTML = '<svg viewBox="0 0 24 24" aria-hidden="true"><path d="' + ICONS[name] + '"/></svg>';
-  }
-
-  function label(control, text) {
-    control.setAttribute('aria-label', text);
-    control.title = text;
-  }
-
-  function iconButton(parent, className, icon, text) {
-    var button = element('button', 'control ' + className, parent);
-    button.type = 'button';
-    setIcon(button, icon);
-    label(button, text);
-    return button;
-  }
 
   // "2024-06-01T14:03:00" (a local time without zone) as the reader's locale writes a date and time.
   function formatTaken(value) {
@@ -65,13 +33,17 @@
   //   photos, title            the gallery's photos (normalised) and title
   //   chooseSource(photo, w, h, ratio)  the file to show in a box of w × h CSS pixels
   //   neighbour(index, delta)  the photo `delta` steps away, or -1 past an end
-  //   go(delta), goTo(index)   steps the gallery (which calls show again)
+  //   go(delta), goTo(index)   steps the gallery (whose 'focus' then shows the photo here)
   //   togglePlay()             starts or pauses automatic play
   //   linkTo(index)            the address that opens the photo
-  //   opened(index), closed()  tell the host the view opened or closed
+  //   events                   the gallery's events: the view follows 'focus' and 'playing'
+  //                            while open and announces 'viewing' (open, index) itself
   function create(host) {
     var photos = host.photos;
     var count = photos.length;
+    var events = host.events;
+    var listeners = Lumivue.Listeners();      // while the view is open
+    var indexListeners = Lumivue.Listeners(); // while the index is open
     var panel = element('div', 'viewer', host.parent);
     panel.hidden = true;
     panel.tabIndex = -1;
@@ -84,7 +56,7 @@
     var indexButton = iconButton(tools, 'viewer-index-button', 'index', 'All photos');
     var shareButton = iconButton(tools, 'viewer-share', 'share', 'Share a link to this photo');
     var download = element('a', 'control viewer-download', tools);
-    setIcon(download, 'download');
+    Elements.setIcon(download, 'download');
     label(download, 'Download this photo');
     var playButton = iconButton(tools, 'viewer-play', 'play', 'Play');
     playButton.hidden = count < 2;
@@ -149,24 +121,22 @@
     // Shows `source` once it has arrived, so the thumbnail (or the smaller size) stays until then.
     function swapTo(source, forIndex) {
       if (!source || source === loadedSource) return;
-      var loader = new Image();
-      loader.onload = function () {
+      Loading.whenLoaded(source, function (loaded) {
         if (shown !== forIndex) return;
         loadedSource = source;
         image.src = source;
-        if (!photoAspect(photos[forIndex]) && loader.naturalHeight) {
-          aspect = loader.naturalWidth / loader.naturalHeight;
+        if (!photoAspect(photos[forIndex]) && loaded.naturalHeight) {
+          aspect = loaded.naturalWidth / loaded.naturalHeight;
           layoutPhoto();
         }
-      };
-      loader.src = source;
+      });
     }
 
     // The neighbours' files, fetched ahead so that stepping shows them at once.
     function fetchNeighbours(at) {
       [1, -1].forEach(function (delta) {
         var other = host.neighbour(at, delta);
-        if (other >= 0 && other !== at) new Image().src = sourceFor(photos[other], 1);
+        if (other >= 0 && other !== at) Loading.fetchAhead(sourceFor(photos[other], 1));
       });
     }
 
@@ -192,21 +162,21 @@
       zoomTo(zoom > 1 ? 1 : 2.5, x, y);
     }
 
-    frame.addEventListener('wheel', function (event) {
+    function wheel(event) {
       event.preventDefault();
       // a trackpad pinch comes as a wheel with ctrlKey and small steps
       var lines = event.deltaMode === 1 ? 33 : event.deltaMode === 2 ? 400 : 1;
       var rate = event.ctrlKey ? 0.01 : 0.002;
       zoomTo(zoom * Math.exp(-event.deltaY * lines * rate), event.clientX, event.clientY);
-    }, { passive: false });
+    }
 
     // (the frame captures the pointer, so the event names the frame: the point tells)
-    frame.addEventListener('dblclick', function (event) {
+    function doubleClick(event) {
       if (lastTapZoom && event.timeStamp - lastTapZoom < 600) return; // a double tap some browsers also report
       var photo = image.getBoundingClientRect();
       if (event.clientX >= photo.left && event.clientX <= photo.right && event.clientY >= photo.top && event.clientY <= photo.bottom)
         toggleZoom(event.clientX, event.clientY);
-    });
+    }
 
     // Pointers: one drags a zoomed photo or swipes to a neighbour; two pinch; a double tap zooms.
     var pointers = {};
@@ -223,7 +193,7 @@
                x: (list[0].x + list[1].x) / 2, y: (list[0].y + list[1].y) / 2 };
     }
 
-    frame.addEventListener('pointerdown', function (event) {
+    function press(event) {
       if (event.button > 0) return;
       pointers[event.pointerId] = { x: event.clientX, y: event.clientY };
       frame.setPointerCapture(event.pointerId);
@@ -234,9 +204,9 @@
       } else if (list.length === 1) {
         gesture = { x: event.clientX, y: event.clientY, panX: panX, panY: panY, moved: false, time: event.timeStamp };
       }
-    });
+    }
 
-    frame.addEventListener('pointermove', function (event) {
+    function drag(event) {
       if (!pointers[event.pointerId] || !gesture) return;
       pointers[event.pointerId] = { x: event.clientX, y: event.clientY };
       var list = pointerList();
@@ -253,7 +223,7 @@
         panY = gesture.panY + dy;
         layoutPhoto();
       }
-    });
+    }
 
     function lift(event) {
       if (!pointers[event.pointerId]) return;
@@ -280,8 +250,6 @@
         lastTap = { x: event.clientX, y: event.clientY, time: event.timeStamp };
       }
     }
-    frame.addEventListener('pointerup', lift);
-    frame.addEventListener('pointercancel', lift);
 
     // ---- text, details and tools ---------------------------------------------------------------
 
@@ -342,8 +310,7 @@
       title.id = 'viewer-index-title';
       index.setAttribute('role', 'region');
       index.setAttribute('aria-labelledby', title.id);
-      var done = iconButton(head, 'viewer-index-close', 'close', 'Close the index');
-      done.addEventListener('click', closeIndex);
+      iconButton(head, 'viewer-index-close', 'close', 'Close the index');
       var grid = element('ul', 'viewer-index-grid', index);
       photos.forEach(function (photo, at) {
         var item = element('li', '', grid);
@@ -356,17 +323,23 @@
         thumb.loading = 'lazy';
         thumb.decoding = 'async';
         thumb.src = photo.thumb;
-        button.addEventListener('click', function () {
-          closeIndex();
-          host.goTo(at);
-        });
       });
+    }
+
+    // One listener for the whole grid, however many photos it holds.
+    function chooseFromIndex(event) {
+      var button = event.target.closest && event.target.closest('.viewer-index-photo');
+      if (!button) return;
+      closeIndex();
+      host.goTo(Number(button.dataset.index));
     }
 
     function openIndex() {
       if (!index) buildIndex();
       index.hidden = false;
       panel.classList.add('indexing');
+      indexListeners.add(index.querySelector('.viewer-index-close'), 'click', closeIndex);
+      indexListeners.add(index.querySelector('.viewer-index-grid'), 'click', chooseFromIndex);
       var current = null;
       Array.prototype.forEach.call(index.querySelectorAll('.viewer-index-photo'), function (button) {
         var isCurrent = Number(button.dataset.index) === shown;
@@ -387,6 +360,7 @@
       if (!index || index.hidden) return;
       index.hidden = true;
       panel.classList.remove('indexing');
+      indexListeners.removeAll();
       panel.focus();
     }
 
@@ -398,6 +372,7 @@
       if (opening) {
         panel.hidden = false;
         host.parent.classList.add('viewing');
+        listen();
       }
       var changed = at !== shown;
       shown = at;
@@ -434,7 +409,7 @@
       forth.disabled = host.neighbour(at, 1) < 0;
       if (opening) {
         panel.focus();
-        host.opened(at);
+        events.emit('viewing', true, at);
       }
     }
 
@@ -446,11 +421,12 @@
       image.removeAttribute('src');
       loadedSource = '';
       shown = -1;
-      host.closed();
+      listeners.removeAll();
+      events.emit('viewing', false, -1);
     }
 
     function setPlaying(playing) {
-      setIcon(playButton, playing ? 'pause' : 'play');
+      Elements.setIcon(playButton, playing ? 'pause' : 'play');
       label(playButton, playing ? 'Pause' : 'Play');
     }
 
@@ -486,23 +462,39 @@
       return true;
     }
 
-    indexButton.addEventListener('click', openIndex);
-    shareButton.addEventListener('click', share);
-    playButton.addEventListener('click', host.togglePlay);
-    closeButton.addEventListener('click', hide);
-    back.addEventListener('click', function () { host.go(-1); });
-    forth.addEventListener('click', function () { host.go(1); });
-    window.addEventListener('resize', function () { if (!panel.hidden) layoutPhoto(); });
+    // What the open view listens to; hide removes it all.
+    function listen() {
+      listeners.add(frame, 'wheel', wheel, { passive: false });
+      listeners.add(frame, 'dblclick', doubleClick);
+      listeners.add(frame, 'pointerdown', press);
+      listeners.add(frame, 'pointermove', drag);
+      listeners.add(frame, 'pointerup', lift);
+      listeners.add(frame, 'pointercancel', lift);
+      listeners.add(indexButton, 'click', openIndex);
+      listeners.add(shareButton, 'click', share);
+      listeners.add(playButton, 'click', host.togglePlay);
+      listeners.add(closeButton, 'click', hide);
+      listeners.add(back, 'click', function () { host.go(-1); });
+      listeners.add(forth, 'click', function () { host.go(1); });
+      listeners.add(window, 'resize', layoutPhoto);
+      listeners.add(document, 'keydown', function (event) {
+        if (event.altKey || event.ctrlKey || event.metaKey) return;
+        if (handleKey(event)) event.preventDefault();
+      });
+    }
+
+    // The scene's steps show here while the view is open; its play button follows the gallery's.
+    events.on('focus', function (at) {
+      if (!panel.hidden) show(at);
+    });
+    events.on('playing', setPlaying);
 
     return {
       show: show,
       close: hide,
-      handleKey: handleKey,
-      setPlaying: setPlaying,
-      isOpen: function () { return !panel.hidden; },
-      shown: function () { return shown; }
+      isOpen: function () { return !panel.hidden; }
     };
   }
 
-  return { create: create, formatTaken: formatTaken };
-});
+  Lumivue.Viewer = { create: create, formatTaken: formatTaken };
+})(window.Lumivue = window.Lumivue || {});

@@ -10,13 +10,13 @@
 #include "publish/SingleFileGallery.h"
 #include "publish/StreamIO.h"
 #include "publish/UWriteFile.h"
+#include "publish/WebGallery.h"
 #include "publish/XScreenSaverList.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 const char *const FlashPlayerInstallerUrl =
@@ -130,13 +130,9 @@ QByteArray WebPagePlayerText(const QString &playerFolder, const QString &pageScr
     QFile pageTemplate(playerFolder + QStringLiteral("/index.html"));
     if (!pageTemplate.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("File Not Found %1").arg(pageTemplate.fileName()));
-    const QString page = QString::fromUtf8(pageTemplate.readAll());
-    static const QRegularExpression scriptForm(QStringLiteral("<script[^>]*\\ssrc=\"([^\"]+)\""));
-    static const QRegularExpression styleForm(QStringLiteral("<link rel=\"stylesheet\" href=\"([^\"]+)\""));
-    QStringList scripts;
-    for (const QRegularExpressionMatch &match : scriptForm.globalMatch(page))
-        scripts << match.captured(1);
-    const QString style = styleForm.match(page).captured(1);
+    const TPlayerFiles files = PlayerFilesNamedBy(pageTemplate.readAll());
+    QStringList scripts = files.Scripts;
+    const QString style = files.Styles.value(0);
     if (scripts.isEmpty() || style.isEmpty())
         throw AppError(QStringLiteral("The gallery player's page %1 names no scripts or style sheet").arg(pageTemplate.fileName()));
     const QString starter = scripts.takeLast();

@@ -5,7 +5,6 @@
 #include "publish/GalleryFolder.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +12,7 @@
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <pugixml.hpp>
@@ -348,19 +348,32 @@ void DescribePhotos(QJsonObject &data, const TWebGalleryContent &content,
     data.insert(QStringLiteral("photos"), photos);
 }
 
-void CopyPlayer(const QString &playerFolder, TGalleryWriter &writer, const TWebGalleryOptions &options)
+void CopyPlayer(const QString &playerFolder, const QByteArray &pageTemplate, TGalleryWriter &writer,
+                const TWebGalleryOptions &options)
 {
-    const QStringList names =
-        QDir(playerFolder).entryList({QStringLiteral("*.js"), QStringLiteral("*.css")}, QDir::Files, QDir::Name);
-    if (names.isEmpty())
-        throw AppError(QStringLiteral("File Not Found %1").arg(playerFolder + QStringLiteral("/player.js")));
-    for (const QString &name : names) {
+    const TPlayerFiles files = PlayerFilesNamedBy(pageTemplate);
+    if (files.Scripts.isEmpty())
+        throw AppError(QStringLiteral("The gallery player's page %1 names no scripts").arg(playerFolder + QStringLiteral("/index.html")));
+    for (const QString &name : files.Styles + files.Scripts) {
         CheckCancelled(options);
         writer.Write(QStringLiteral("player/") + name, ReadPlayerFile(playerFolder, name));
     }
 }
 
 } // namespace
+
+TPlayerFiles PlayerFilesNamedBy(const QByteArray &pageTemplate)
+{
+    static const QRegularExpression scriptForm(QStringLiteral("<script[^>]*\\ssrc=\"([^\"]+)\""));
+    static const QRegularExpression styleForm(QStringLiteral("<link rel=\"stylesheet\" href=\"([^\"]+)\""));
+    const QString page = QString::fromUtf8(pageTemplate);
+    TPlayerFiles files;
+    for (const QRegularExpressionMatch &match : styleForm.globalMatch(page))
+        files.Styles << match.captured(1);
+    for (const QRegularExpressionMatch &match : scriptForm.globalMatch(page))
+        files.Scripts << match.captured(1);
+    return files;
+}
 
 TPublishedMovie ReadPublishedMovie(QByteArrayView movie)
 {
@@ -657,7 +670,7 @@ void MakeWebGallery(QByteArrayView movie, const QString &target, const TWebGalle
     TGalleryWriter writer(work);
     for (const char *sub : {"player", "photos", "thumbs"})
         writer.MakeFolder(QLatin1String(sub));
-    CopyPlayer(options.PlayerFolder, writer, options);
+    CopyPlayer(options.PlayerFolder, pageTemplate, writer, options);
     for (const TWebGalleryFile &file : content.Others)
         writer.Write(file.Name, file.Data);
     std::vector<std::vector<TPublishedSize>> sizes(content.Photos.size());

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -73,6 +74,15 @@ QString WebGalleryDescription(const QString &title, const QJsonArray &photos);
 // with their thumbnails and captions, which is the page without JavaScript. Every text is escaped.
 QByteArray WebGalleryPage(const QByteArray &pageTemplate, const QString &title, const QJsonObject &data);
 
+// The player's files its page template (index.html) names, in the order the page loads them. The
+// page is the one list of the player's files: the web gallery copies what it names, the web page
+// and the one-file gallery carry it.
+struct TPlayerFiles {
+    QStringList Styles;  // style sheets
+    QStringList Scripts; // scripts, in the order they run
+};
+TPlayerFiles PlayerFilesNamedBy(const QByteArray &pageTemplate);
+
 // One photo of the project the gallery is published from.
 struct TWebPhotoSource {
     QString Picture;       // the file its sizes are made from: its edited copy, else its original
@@ -82,7 +92,7 @@ struct TWebPhotoSource {
 struct TWebGalleryOptions {
     // The page title: the project's name.
     QString Title;
-    // The player: index.html (the page template), the .js and .css files beside it. A Qt
+    // The player: index.html (the page template) and the files beside it that it names. A Qt
     // resource folder (":/…") does as well as a folder on disk.
     QString PlayerFolder;
     // The gallery asks for full screen at the first gesture (the screen saver).

@@ -7,7 +7,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const { launch, openPage } = require('./support/browser.js');
+const { launch, openPage, countListeners } = require('./support/browser.js');
 const { PROGRAM, workspace, sampleProject, writeTone, withMusic } = require('./support/publish.js');
 
 const CAPTIONS = ['Beach at dawn', 'Dunes', 'Beach again', 'Harbour', 'Hills', 'Sunset'];
@@ -225,6 +225,31 @@ test('the published movie dropped onto the player page shows the same photos', a
   await clickPhoto(page, 0);
   assert.equal((await viewerState(page)).description, 'The first morning by the sea.');
   assert.equal(await page.$eval('audio.music', (a) => a.src.startsWith('blob:')), true);
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('a second movie dropped onto the player page replaces the gallery, and the first one leaves no listener behind', async () => {
+  const page = await openPage(browser, null);
+  await page.evaluateOnNewDocument(countListeners);
+  await page.goto('file://' + path.join(PROGRAM, 'GalleryPlayer', 'index.html'), { waitUntil: 'load' });
+  await page.waitForSelector('.opener');
+  const live = () => page.evaluate(() => window.liveListeners());
+  const playing = [];
+  for (const name of ['first.swf', 'second.swf', 'third.swf']) {
+    await dropMovie(page, fs.readFileSync(movie), name);
+    await page.waitForFunction((title) => document.title === title && document.querySelector('.gallery.ready'), {}, name.replace('.swf', ''));
+    await clickPhoto(page, 1);
+    await page.keyboard.press('Escape');
+    playing.push(await live());
+  }
+  assert.deepEqual(await page.$$eval('.gallery, audio.music, .opener', (nodes) => nodes.length), 2, 'one gallery and its music');
+  assert.deepEqual(playing.slice(1), [playing[0], playing[0]], 'each gallery has the listeners of the first');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await counter(page), '3 / 6', 'one step: no handler of an earlier gallery runs');
+  await dropMovie(page, fs.readFileSync(path.join(PROGRAM, 'Sample', 'background.jpeg')), 'holiday.jpg');
+  await page.waitForFunction(() => /not a gallery published by Lumivue/.test(document.querySelector('.message').textContent));
+  assert.equal(await page.title(), 'third', 'a file that is no gallery leaves the gallery playing');
   assert.deepEqual(page.problems, []);
   await page.close();
 });

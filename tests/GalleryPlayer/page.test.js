@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const { launch, openPage } = require('./support/browser.js');
+const { launch, openPage, countListeners } = require('./support/browser.js');
 const { writeGallery } = require('./support/fixture.js');
 
 const PHONE = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
@@ -139,6 +139,51 @@ test('#photo-n opens that photo in the large view, opening a photo names it, and
     assert.equal(await isOpen(other), false, hash);
     await other.close();
   }
+  assert.deepEqual(page.problems, []);
+  await page.close();
+});
+
+test('closing the large view or its index removes every listener it added, so no handler runs twice', async () => {
+  const page = await openPage(browser, null, DESKTOP);
+  await page.evaluateOnNewDocument(countListeners);
+  await page.goto(gallery({ count: 8, sizes: true }), { waitUntil: 'load' });
+  await page.waitForSelector('.gallery.ready');
+  const live = () => page.evaluate(() => window.liveListeners());
+  const scene = await live();
+  const closings = {
+    Escape: () => page.keyboard.press('Escape'),
+    'the close button': () => page.click('.viewer-close'),
+    Back: () => page.goBack(),
+  };
+  let viewing = 0;
+  for (let round = 0; round < 9; ++round) {
+    const [how, close] = Object.entries(closings)[round % 3];
+    await clickPhoto(page, 0);
+    if (!viewing) viewing = await live();
+    assert.ok(viewing > scene, 'the open view listens');
+    assert.equal(await live(), viewing, `round ${round}: the same listeners as the first time`);
+    if (round % 3 === 0) {
+      await page.click('.viewer-index-button');
+      assert.ok(await live() > viewing, 'the open index listens');
+      await page.click('.viewer-index-close');
+      assert.equal(await live(), viewing, 'closing the index removes its listeners');
+    }
+    await close();
+    await page.waitForFunction(() => document.querySelector('.viewer').hidden);
+    assert.equal(await live(), scene, `closed by ${how}`);
+  }
+
+  // One step per key press and per click, in the scene and in the large view alike.
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await page.$eval('.caption-bar .counter', (node) => node.textContent), '2 / 8');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await viewerCounter(page), '3 / 8');
+  await page.click('.viewer-next');
+  assert.equal(await viewerCounter(page), '4 / 8');
+  await page.click('.viewer-index-button');
+  await page.click('.viewer-index-photo[data-index="6"]');
+  assert.deepEqual([await viewerCounter(page), await page.evaluate(() => location.hash)], ['7 / 8', '#photo-7']);
   assert.deepEqual(page.problems, []);
   await page.close();
 });

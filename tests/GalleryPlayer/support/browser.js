@@ -38,4 +38,25 @@ async function openPage(browser, url, viewport) {
   return page;
 }
 
-module.exports = { launch, openPage };
+// Runs in the page before its scripts: keeps count of the listeners added and not yet removed,
+// as window.liveListeners().
+function countListeners() {
+  const live = [];
+  const add = EventTarget.prototype.addEventListener;
+  const remove = EventTarget.prototype.removeEventListener;
+  const capture = (options) => (typeof options === 'boolean' ? options : !!(options && options.capture));
+  const find = (target, type, handler, options) => live.findIndex((entry) =>
+    entry.target === target && entry.type === type && entry.handler === handler && entry.capture === capture(options));
+  EventTarget.prototype.addEventListener = function (type, handler, options) {
+    if (handler && find(this, type, handler, options) < 0) live.push({ target: this, type, handler, capture: capture(options) });
+    return add.call(this, type, handler, options);
+  };
+  EventTarget.prototype.removeEventListener = function (type, handler, options) {
+    const at = find(this, type, handler, options);
+    if (at >= 0) live.splice(at, 1);
+    return remove.call(this, type, handler, options);
+  };
+  window.liveListeners = () => live.length;
+}
+
+module.exports = { launch, openPage, countListeners };

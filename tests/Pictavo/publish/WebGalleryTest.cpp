@@ -293,9 +293,12 @@ TEST_F(WebGalleryTest, ThePageNamesThePlayersFilesAndTheFirstThumbnailInItsMarku
     static const QRegularExpression reference(QStringLiteral(R"re((?:src|href)="([^"]*)")re"));
     for (const QRegularExpressionMatch &match : reference.globalMatch(page))
         named << match.captured(1);
-    EXPECT_EQ(named, (QStringList{"thumbs/0001.jpg", "player/player.css", "player/gallery.js", "player/layouts.js", "player/viewer.js",
-                                  "player/player.js", "photos/0001.jpg", "thumbs/0001.jpg", "photos/0002.jpg",
-                                  "thumbs/0002.jpg", "photos/0003.jpg", "thumbs/0003.jpg"}));
+    QStringList expected{"thumbs/0001.jpg", "player/player.css"};
+    for (const char *script : {"events", "gallery", "layouts", "elements", "opener", "loading", "scene", "motion", "autoplay",
+                               "controls", "music", "fullscreen", "address", "viewer", "input", "player"})
+        expected << QStringLiteral("player/%1.js").arg(QLatin1String(script));
+    expected << QStringList{"photos/0001.jpg", "thumbs/0001.jpg", "photos/0002.jpg", "thumbs/0002.jpg", "photos/0003.jpg", "thumbs/0003.jpg"};
+    EXPECT_EQ(named, expected);
     for (const QString &file : named)
         EXPECT_TRUE(QFileInfo(folder + "/" + file).isFile()) << file.toStdString();
     EXPECT_TRUE(page.contains(R"(<link rel="preload" as="image" fetchpriority="high" href="thumbs/0001.jpg">)"));
