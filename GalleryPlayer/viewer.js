@@ -36,8 +36,8 @@
   //   go(delta), goTo(index)   steps the gallery (whose 'focus' then shows the photo here)
   //   togglePlay()             starts or pauses automatic play
   //   linkTo(index)            the address that opens the photo
-  //   events                   the gallery's events: the view follows 'focus' and 'playing'
-  //                            while open and announces 'viewing' (open, index) itself
+  //   events                   the gallery's events: the view shows each 'focus' while open,
+  //                            follows 'playing' and announces 'viewing' (open, index)
   function create(host) {
     var photos = host.photos;
     var count = photos.length;
@@ -421,6 +421,9 @@
       image.removeAttribute('src');
       loadedSource = '';
       shown = -1;
+      // a gesture cut short by closing never sees its pointers lift
+      pointers = {};
+      gesture = null;
       listeners.removeAll();
       events.emit('viewing', false, -1);
     }
