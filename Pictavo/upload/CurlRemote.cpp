@@ -152,8 +152,9 @@ public:
             throw TRemoteFailure{TRemoteFailureKind::Other, QStringLiteral("Cannot read %1: %2").arg(localFile, in.errorString())};
         if (!Sftp)
             MakeFolder(QFileInfo(name).path());
+        const QString part = name + QStringLiteral(".part");
         QByteArray answer;
-        Prepare(Target.UrlOf(name));
+        Prepare(Target.UrlOf(part));
         curl_easy_setopt(Handle, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(Handle, CURLOPT_READFUNCTION, ReadFrom);
         curl_easy_setopt(Handle, CURLOPT_READDATA, &in);
@@ -171,7 +172,22 @@ public:
         curl_easy_setopt(Handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(Handle, CURLOPT_XFERINFOFUNCTION, ReportSent);
         curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, &progress);
-        Check(curl_easy_perform(Handle), QStringLiteral("send %1").arg(name), answer);
+        // Over SFTP the rename rides on the transfer's own request, after the file is closed:
+        // one round trip per file instead of a request of its own. It fails only where the
+        // name is taken (SFTP renames do not replace), which the separate request below mends.
+        curl_slist *rename = nullptr;
+        if (Sftp)
+            rename = curl_slist_append(rename, RenameCommand(part, name).constData());
+        curl_easy_setopt(Handle, CURLOPT_POSTQUOTE, rename);
+        const CURLcode code = curl_easy_perform(Handle);
+        curl_slist_free_all(rename);
+        if (Sftp && code == CURLE_QUOTE_ERROR) {
+            MoveAll({{part, name}});
+            return;
+        }
+        Check(code, QStringLiteral("send %1").arg(name), answer);
+        if (!Sftp)
+            MoveAll({{part, name}});
     }
 
     void MakeFolder(const QString &name) override
@@ -219,7 +235,7 @@ public:
             commands.push_back("*mkdir " + QuotedPath(Target.PathOf(folder)));
         for (const auto &[from, to] : moves) {
             commands.push_back("*rm " + QuotedPath(Target.PathOf(to)));
-            commands.push_back("rename " + QuotedPath(Target.PathOf(from)) + ' ' + QuotedPath(Target.PathOf(to)));
+            commands.push_back(RenameCommand(from, to));
         }
         SftpCommands(commands, QStringLiteral("put the new files in place"));
     }
@@ -241,6 +257,11 @@ public:
     }
 
 private:
+    QByteArray RenameCommand(const QString &from, const QString &to) const
+    {
+        return "rename " + QuotedPath(Target.PathOf(from)) + ' ' + QuotedPath(Target.PathOf(to));
+    }
+
     // Resets the handle (keeping its connection) and sets what every request shares.
     void Prepare(const QByteArray &url)
     {
@@ -253,6 +274,10 @@ private:
         // A connection that carries nothing for a minute counts as dropped.
         curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_TIME, 60L);
+        // Far beyond any one file's transfer, but a deadline: without one libcurl's SFTP steps
+        // after a transfer (closing the file, the rename) poll the socket without waiting, and
+        // spin the processor against the very server they wait for.
+        curl_easy_setopt(Handle, CURLOPT_TIMEOUT, 24L * 3600);
         if (Sftp) {
             curl_easy_setopt(Handle, CURLOPT_SSH_AUTH_TYPES, long(CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_AGENT));
             const QString key = PrivateKeyFile();

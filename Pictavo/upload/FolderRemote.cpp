@@ -32,7 +32,8 @@ public:
     void Put(const QString &localFile, const QString &name, const TSendProgress &progress) override
     {
         MakeFolder(QFileInfo(name).path());
-        QFile in(localFile), out(PathOf(name));
+        const QString part = name + QStringLiteral(".part");
+        QFile in(localFile), out(PathOf(part));
         if (!in.open(QIODevice::ReadOnly))
             Fail(QStringLiteral("Cannot read %1: %2").arg(localFile, in.errorString()));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -50,6 +51,8 @@ public:
             Fail(QStringLiteral("Cannot read %1: %2").arg(localFile, in.errorString()));
         if (!out.flush())
             Fail(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+        out.close();
+        MoveAll({{part, name}});
     }
 
     void MakeFolder(const QString &name) override

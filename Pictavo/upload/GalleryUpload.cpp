@@ -137,21 +137,20 @@ private:
         Retried([&] { Remote.MoveAll({{staged, ManifestName}}); return 0; });
     }
 
-    // Sends one file as `staged` + ".part", then renames it to `staged`: a complete name in the
-    // staging folder always holds a complete file.
+    // Sends one file as `staged`; the remote folder writes it beside that name until it is
+    // complete, so a name in the staging folder always holds a complete file.
     void Send(const QString &localPath, const QString &staged, const QString &name)
     {
         Progress.File = name;
         const qint64 before = Progress.BytesSent;
         const qint64 size = QFileInfo(localPath).size();
         Retried([&] {
-            Remote.Put(localPath, staged + QStringLiteral(".part"), [&](qint64 sent) {
+            Remote.Put(localPath, staged, [&](qint64 sent) {
                 Report(before + sent);
                 return !Cancelled();
             });
             return 0;
         });
-        Retried([&] { Remote.MoveAll({{staged + QStringLiteral(".part"), staged}}); return 0; });
         Report(before + size);
         Result.BytesSent += size;
     }

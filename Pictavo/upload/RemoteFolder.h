@@ -38,7 +38,9 @@ public:
     virtual std::optional<QByteArray> Read(const QString &name) = 0;
     // The names of the files in `folder`; empty when it does not exist.
     virtual QStringList List(const QString &folder) = 0;
-    // Sends the local file as `name`, making the folders it needs.
+    // Sends the local file as `name`, making the folders it needs. It is written as `name`.part
+    // and takes its name only once complete (in the same request where the protocol allows), so
+    // a file under its name is always whole; one there already is replaced.
     virtual void Put(const QString &localFile, const QString &name, const TSendProgress &progress) = 0;
     virtual void MakeFolder(const QString &name) = 0; // nothing when it exists
     // Renames each first name to its second, replacing what is there; in one request where the

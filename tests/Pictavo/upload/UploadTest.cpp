@@ -1,5 +1,6 @@
 // Uploads a small web gallery to real SFTP and WebDAV servers on loopback, and to a folder.
 
+#include "GalleryFixture.h"
 #include "LoopbackServers.h"
 #include "TestFiles.h"
 
@@ -14,50 +15,6 @@
 #include <set>
 
 namespace {
-
-// A web gallery folder made by code: a page, a script and photos, with its manifest.
-class TGalleryFixture {
-public:
-    TGalleryFixture()
-    {
-        Put(QStringLiteral("index.html"), "<!doctype html><title>Trip</title>");
-        Put(QStringLiteral("gallery/player.js"), "play();");
-        for (int i = 1; i <= 4; ++i)
-            Put(QStringLiteral("photos/000%1.jpg").arg(i), QByteArray(20000 + i, char('a' + i)));
-        Put(QStringLiteral("photos/with space.jpg"), "spaced");
-    }
-    void Put(const QString &name, const QByteArray &content)
-    {
-        WriteTestFile(Path() + QLatin1Char('/') + name, content);
-        Files[name] = {QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex(), content.size()};
-        WriteTestFile(Path() + QStringLiteral("/.lumivue-gallery"), GalleryManifestText(Files));
-    }
-    void Drop(const QString &name)
-    {
-        QFile::remove(Path() + QLatin1Char('/') + name);
-        Files.erase(name);
-        WriteTestFile(Path() + QStringLiteral("/.lumivue-gallery"), GalleryManifestText(Files));
-    }
-    QString Path() const { return Dir.path() + QStringLiteral("/web"); }
-    qint64 ManifestSize() const { return GalleryManifestText(Files).size(); }
-
-    QTemporaryDir Dir;
-    TGalleryManifest Files;
-};
-
-// Every file below `folder` with its content, the staging folder left out.
-std::map<QString, QByteArray> Served(const QString &folder)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = QDir(folder).relativeFilePath(path);
-        if (!name.startsWith(QLatin1String(UploadStagingFolder)))
-            files[name] = ReadTestFile(path);
-    }
-    return files;
-}
 
 std::set<QString> Names(const QStringList &list) { return {list.begin(), list.end()}; }
 
@@ -175,6 +132,21 @@ TEST_P(UploadTest, CancelledUploadLeavesTheEarlierGalleryAndTheNextOneResumes)
     EXPECT_EQ(resumed.Resumed, cancelled.Sent);
     EXPECT_EQ(resumed.Sent.size() + resumed.Resumed.size(), 4);
     EXPECT_EQ(Served(target.Root()), Served(gallery.Path()));
+}
+
+// A run that ended while it put files in place may leave its staged manifest behind; the next
+// run's file of that name takes its place.
+TEST_P(UploadTest, StagedFileLeftByAnEndedRunIsReplaced)
+{
+    TTarget target(GetParam());
+    SKIP_WITHOUT_SERVER(target);
+    TGalleryFixture gallery;
+    WriteTestFile(target.Root() + QLatin1Char('/') + QLatin1String(UploadStagingFolder) + QStringLiteral("/manifest"),
+                  "lumivue-gallery-files 1\n");
+    const TUploadResult result = target.Upload(gallery.Path());
+    ASSERT_EQ(result.Status, TUploadStatus::Uploaded) << result.Message.toStdString();
+    EXPECT_EQ(Served(target.Root()), Served(gallery.Path()));
+    EXPECT_FALSE(QFileInfo::exists(target.Root() + QLatin1Char('/') + QLatin1String(UploadStagingFolder)));
 }
 
 std::string KindName(const ::testing::TestParamInfo<TServerKind> &info)
