@@ -2,6 +2,8 @@
 
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
+#include "publish/GalleryFolder.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,12 +41,22 @@ QString MakeMusicInfoXml(const TProjItem &project)
            element(QStringLiteral("total"), SecondsToClock(total)) + items + QStringLiteral("</music>");
 }
 
+QString MadeWebGallery(const TProjItem &project)
+{
+    const QString output = project.OutputPath();
+    const bool made = project.OutputKind() == WebGalleryKind && !output.isEmpty() &&
+                      QFileInfo(output + QLatin1Char('/') + QLatin1String(GalleryManifestName)).isFile();
+    return made ? output : QString();
+}
+
 QString MakePublishInfoXml(const TProjItem &project)
 {
     const QString output = project.OutputPath();
     return QStringLiteral("<publish>") + element(QStringLiteral("output"), output) +
            element(QStringLiteral("exists"), flag(!output.isEmpty() && QFileInfo(output).isFile())) +
            element(QStringLiteral("folder"), project.Seting()->OutPut()) +
+           element(QStringLiteral("gallery"), MadeWebGallery(project)) +
+           element(QStringLiteral("target"), project.Seting()->UploadTarget()) +
            element(QStringLiteral("home"), QDir::homePath()) + QStringLiteral("</publish>");
 }
 

@@ -12,9 +12,13 @@ class TProjItem;
 // <name>, <begin>, <end>, <length> (clock texts), <fadein>, <fadeout> ("1" or "0").
 QString MakeMusicInfoXml(const TProjItem &project);
 // "SetPublishInfo": <publish><output>last output file</output><exists>1|0</exists>
-// <folder>output folder</folder><home>the user's home folder</home></publish>; the UI shows
-// paths below the home folder as "~/...".
+// <folder>output folder</folder><gallery>the web gallery made last</gallery><target>the
+// project's upload address</target><home>the user's home folder</home></publish>; the UI shows
+// paths below the home folder as "~/..." and offers the upload while there is a gallery.
 QString MakePublishInfoXml(const TProjItem &project);
+// The folder of the web gallery the project's last publish made, while it holds a gallery (its
+// manifest); empty otherwise.
+QString MadeWebGallery(const TProjItem &project);
 // "SetRecentProjects": <recent> with <home>the user's home folder</home> and one
 // <project missing="0|1">path</project> per entry.
 QString MakeRecentProjectsXml(const QStringList &paths);

@@ -180,6 +180,7 @@ const TFrmmain::Command TFrmmain::Commands[] = {
     {u"PreViewFlash", &TFrmmain::CmdPreViewFlash},
     {u"OpenRecent", &TFrmmain::CmdOpenRecent},
     {u"OpenOutput", &TFrmmain::CmdOpenOutput},
+    {u"UploadWeb", &TFrmmain::CmdUploadWeb},
 };
 
 TFrmmain::TFrmmain(const FlashControlFactory &makeControl, QStringList parameters, QWidget *parent)
@@ -1119,6 +1120,12 @@ void TFrmmain::CmdOpenOutput(const TFlashRequest &)
         Desktop().ShowInFileManager(output);
     else if (QFileInfo(m_project->Seting()->OutPut()).isDir())
         Desktop().OpenUrl(QUrl::fromLocalFile(m_project->Seting()->OutPut()));
+}
+
+void TFrmmain::CmdUploadWeb(const TFlashRequest &)
+{
+    m_features->UploadWebGallery(*this);
+    CallUI(QStringLiteral("SetPublishInfo"), {MakePublishInfoXml(*m_project)});
 }
 void TFrmmain::CmdSetTemplate(const TFlashRequest &) { m_features->TemplateSettings(*this); }
 

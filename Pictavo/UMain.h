@@ -182,6 +182,7 @@ private:
     void CmdPreViewFlash(const TFlashRequest &request);
     void CmdOpenRecent(const TFlashRequest &request);
     void CmdOpenOutput(const TFlashRequest &request);
+    void CmdUploadWeb(const TFlashRequest &request);
 
     void PublishCommand(int kind);
     // Dropped files: pictures and folders are imported, a project opened, music added.

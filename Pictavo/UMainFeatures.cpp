@@ -1,6 +1,7 @@
 #include "UMainFeatures.h"
 
 #include "UAbout.h"
+#include "UEditorInfo.h"
 #include "UMain.h"
 #include "UPhotoEdit.h"
 #include "UProjectCommands.h"
@@ -11,6 +12,7 @@
 #include "project/UDataDef.h"
 #include "publish/UProcess.h"
 #include "publish/UPublish.h"
+#include "shell/GalleryUploadCommand.h"
 #include "templates/UTemplateSet.h"
 
 #include <QComboBox>
@@ -110,6 +112,13 @@ void TMainFeatures::Export(TFrmmain &window, int kind)
         }
     } release{*this, window};
     RunExport(window, kind);
+}
+
+void TMainFeatures::UploadWebGallery(TFrmmain &window)
+{
+    const QString gallery = MadeWebGallery(window.Project());
+    if (!gallery.isEmpty())
+        ::UploadWebGallery(&window, window.Project(), gallery);
 }
 
 void TMainFeatures::RunExport(TFrmmain &window, int kind) { ShowPublishProgress(kind, &window, window.Project()); }

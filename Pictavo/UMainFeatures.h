@@ -49,6 +49,8 @@ public:
     // Builds the output of kind `kind` from the project (kind 5: the preview in the editor),
     // holding the photo editor's reports while it runs.
     virtual void Export(TFrmmain &window, int kind);
+    // Uploads the web gallery made last to the project's target, with its windows.
+    virtual void UploadWebGallery(TFrmmain &window);
 
 protected:
     // The publish itself: its progress window, modal.

@@ -69,6 +69,8 @@ bool NewProject(TFrmmain &window)
     TProjItem &project = window.Project();
     project.Images()->Clear();
     project.Audios()->Clear();
+    // A new gallery goes somewhere new: it must not replace the last project's on the server.
+    project.Seting()->SetUploadTarget(QString());
     window.CallUI(QStringLiteral("ChangMainIndex"), {QStringLiteral("0")});
     window.SetProjectFileName(QString());
     window.RefreshPhotoCount();

@@ -1,5 +1,7 @@
 #include "UDataDef.h"
 
+#include <QUrl>
+
 namespace {
 
 // The item classes that a list can make from an element's name.
@@ -38,8 +40,16 @@ void TProjItem::ReadXMLText(const QByteArray &text)
 void TProjItem::LoadFromNode(pugi::xml_node node)
 {
     // A document that does not name them never chose them: an earlier project's choice to share
-    // more does not carry over into it, as other values missing from a document do.
+    // more, or where its gallery went, does not carry over into it, as other values missing from
+    // a document do.
     m_Seting.SetPhotoDetails(false);
     m_Seting.SetAllowDownload(false);
+    m_Seting.SetUploadTarget(QString());
     TBaseProj::LoadFromNode(node);
+}
+
+void TSeting::SetUploadTarget(const QString &value)
+{
+    const QUrl address(value);
+    Store(m_UploadTarget, address.password().isEmpty() ? value : address.toString(QUrl::RemovePassword));
 }

@@ -241,6 +241,7 @@ class TSeting : public TProjObj {
     Q_PROPERTY(bool MusicLoop READ MusicLoop WRITE SetMusicLoop)
     Q_PROPERTY(bool PhotoDetails READ PhotoDetails WRITE SetPhotoDetails)
     Q_PROPERTY(bool AllowDownload READ AllowDownload WRITE SetAllowDownload)
+    Q_PROPERTY(QString UploadTarget READ UploadTarget WRITE SetUploadTarget)
 public:
     Q_INVOKABLE explicit TSeting(QObject *owner = nullptr) : TProjObj(owner) {}
 
@@ -287,6 +288,10 @@ public:
     void SetPhotoDetails(bool value) { Store(m_PhotoDetails, value); }
     bool AllowDownload() const { return m_AllowDownload; }
     void SetAllowDownload(bool value) { Store(m_AllowDownload, value); }
+    // The address the project's web gallery is uploaded to ("sftp://ann@host/www/trip"); empty
+    // before the first upload. A password in it is dropped: the project file is no place for one.
+    const QString &UploadTarget() const { return m_UploadTarget; }
+    void SetUploadTarget(const QString &value);
 
 private:
     int m_Width = 0;
@@ -305,6 +310,7 @@ private:
     bool m_MusicLoop = false;
     bool m_PhotoDetails = false;
     bool m_AllowDownload = false;
+    QString m_UploadTarget;
 };
 
 // One background-music element; times are whole seconds.

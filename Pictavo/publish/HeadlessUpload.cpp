@@ -2,6 +2,7 @@
 
 #include "publish/CancelSignals.h"
 #include "publish/RecentUploadTargets.h"
+#include "publish/UploadTexts.h"
 #include "upload/GalleryUpload.h"
 #include "upload/UploadSecrets.h"
 
@@ -60,24 +61,14 @@ std::optional<QString> AskPasswordOnTerminal(const TUploadTarget &target)
     return password;
 }
 
-QString Amount(double bytes)
-{
-    return bytes >= 1e6 ? QStringLiteral("%1 MB").arg(bytes / 1e6, 0, 'f', 1) : QStringLiteral("%1 kB").arg(bytes / 1e3, 0, 'f', 0);
-}
-
 // One line, redrawn in place on a terminal: bytes, files, speed and time left.
 void ShowProgress(const TUploadProgress &progress, bool interactive)
 {
     if (!interactive)
         return;
-    QString line = QStringLiteral("\rUploading: %1 of %2, file %3 of %4")
-                       .arg(Amount(double(progress.BytesSent)), Amount(double(progress.BytesTotal)))
-                       .arg(std::min(progress.FilesSent + 1, progress.FilesTotal))
-                       .arg(progress.FilesTotal);
-    if (progress.BytesPerSecond > 0)
-        line += QStringLiteral(", %1/s").arg(Amount(progress.BytesPerSecond));
-    if (progress.SecondsLeft >= 0)
-        line += QStringLiteral(", %1 s left").arg(qint64(progress.SecondsLeft + 0.5));
+    QString line = QStringLiteral("\rUploading: ") + UploadAmountLine(progress);
+    if (const QString speed = UploadSpeedLine(progress); !speed.isEmpty())
+        line += QStringLiteral(", ") + speed;
     std::fprintf(stdout, "%-78s", line.toLocal8Bit().constData());
     std::fflush(stdout);
 }
@@ -128,13 +119,8 @@ int RunHeadlessUpload(const QString &folder, const QString &address)
         if (passwordTyped)
             StoreUploadPassword(*target, options.Login.Password);
         TRecentUploadTargets::Add(target->Text());
-        std::printf("Uploaded %s to %s: %lld files sent (%s)%s%s\n", folder.toLocal8Bit().constData(),
-                    target->Text().toLocal8Bit().constData(), static_cast<long long>(result.Sent.size()),
-                    Amount(double(result.BytesSent)).toLocal8Bit().constData(),
-                    result.Resumed.isEmpty() ? "" : QStringLiteral(", %1 already there from an interrupted upload")
-                                                        .arg(result.Resumed.size()).toLocal8Bit().constData(),
-                    result.Removed.isEmpty() ? "" : QStringLiteral(", %1 no longer needed removed")
-                                                        .arg(result.Removed.size()).toLocal8Bit().constData());
+        std::printf("Uploaded %s to %s: %s\n", folder.toLocal8Bit().constData(), target->Text().toLocal8Bit().constData(),
+                    UploadSummaryText(result).toLocal8Bit().constData());
         return int(TUploadExit::Uploaded);
     case TUploadStatus::Cancelled:
         PrintError(QStringLiteral("upload cancelled; the gallery at %1 is as it was (what was sent is kept there "

@@ -15,17 +15,17 @@ const SecretSchema *PasswordSchema()
     return &schema;
 }
 
+} // namespace
+
 // Without a session bus there is no secret store; asking would only wait for a time-out.
-bool StoreReachable()
+bool UploadSecretStoreRuns()
 {
     return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
 }
 
-} // namespace
-
 std::optional<QString> StoredUploadPassword(const TUploadTarget &target)
 {
-    if (!StoreReachable())
+    if (!UploadSecretStoreRuns())
         return std::nullopt;
     GError *error = nullptr;
     gchar *password = secret_password_lookup_sync(PasswordSchema(), nullptr, &error, "server",
@@ -42,7 +42,7 @@ std::optional<QString> StoredUploadPassword(const TUploadTarget &target)
 
 bool StoreUploadPassword(const TUploadTarget &target, const QString &password)
 {
-    if (!StoreReachable())
+    if (!UploadSecretStoreRuns())
         return false;
     GError *error = nullptr;
     const QString label = QStringLiteral("Lumivue upload to %1@%2").arg(target.User(), target.Server());
@@ -57,7 +57,7 @@ bool StoreUploadPassword(const TUploadTarget &target, const QString &password)
 
 void ForgetUploadPassword(const TUploadTarget &target)
 {
-    if (!StoreReachable())
+    if (!UploadSecretStoreRuns())
         return;
     GError *error = nullptr;
     secret_password_clear_sync(PasswordSchema(), nullptr, &error, "server", target.Server().toUtf8().constData(), "user",

@@ -7,6 +7,9 @@
 
 #include <optional>
 
+// True when a secret store may be reached (a desktop session runs), so a password can be kept.
+bool UploadSecretStoreRuns();
+
 // The password kept for the target's server and user; nothing when none is kept or no store runs.
 std::optional<QString> StoredUploadPassword(const TUploadTarget &target);
 

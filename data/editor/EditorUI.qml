@@ -31,6 +31,8 @@ Rectangle {
     property string homeFolder: "" // paths below it are shown as "~/..."
     property bool outputExists: false
     property string outputFolder: ""
+    property string webGallery: ""   // the web gallery made last; the Upload card offers it
+    property string uploadTarget: "" // where the project's gallery is uploaded to
     property int projectTemplateId: 0
     readonly property int musicCount: musicItems.count
     readonly property int recentCount: recentProjects.count
@@ -222,6 +224,8 @@ Rectangle {
         lastOutput = unescapeXml(field(text, "output"))
         outputExists = field(text, "exists") === "1"
         outputFolder = unescapeXml(field(text, "folder"))
+        webGallery = unescapeXml(field(text, "gallery"))
+        uploadTarget = unescapeXml(field(text, "target"))
         return ""
     }
 
@@ -454,6 +458,7 @@ Rectangle {
         property string use
         property string writes
         property string command
+        property string action: "Publish"
         width: (parent.width - 2 * 12) / 3; height: 150
         radius: 6
         color: "#3a3a3d"
@@ -468,7 +473,7 @@ Rectangle {
         Button {
             objectName: card.command
             anchors { right: parent.right; bottom: parent.bottom; margins: 10 }
-            text: "Publish"
+            text: card.action
             onClicked: movie.send(card.command, [])
         }
     }
@@ -1021,6 +1026,16 @@ Rectangle {
                 PublishCard { title: "Flash Movie"; use: "The gallery as one movie file to keep; Lumivue plays it in the browser."; writes: "Writes one .swf file. Browsers do not open it by themselves."; command: "BuildSWF" }
                 PublishCard { title: "Program"; use: "For a Linux computer: a program that opens the gallery in the browser."; writes: "Writes one program file that needs nothing installed."; command: "BuildEXE" }
                 PublishCard { title: "Screen Saver"; use: "Your photos while the computer rests."; writes: "Writes a .scr screen saver and adds it to your screen savers."; command: "BuildSRC" }
+                // Once a web gallery is made, it goes to the user's web space from here.
+                PublishCard {
+                    objectName: "uploadCard"
+                    visible: movie.webGallery.length > 0
+                    title: "Upload"
+                    use: "Sends the web gallery made last to your web space. Only what changed goes up; visitors never see half a gallery."
+                    writes: movie.uploadTarget.length > 0 ? "To " + movie.uploadTarget : "Asks where to: an SFTP, WebDAV or folder address."
+                    command: "UploadWeb"
+                    action: "Upload\u2026"
+                }
             }
             Row {
                 id: outputRow

@@ -13,6 +13,8 @@
 #include "publish/UProcess.h"
 #include "publish/UPublish.h"
 #include "publish/WebGalleryOutput.h"
+#include "shell/GalleryUploadCommand.h"
+#include "shell/dialogs/UploadDialogs.h"
 #include "templates/UTemplateSet.h"
 #include "WidgetInput.h"
 #include "WindowShots.h"
@@ -216,6 +218,53 @@ int main(int argc, char **argv)
         window.edtShow->setText(PublishStageText(2));
         window.progressbar->setValue(40);
         ok &= shoot(window, out + "progress-window.png");
+    }
+    {
+        // Where to upload: the project's target preselected, the recent ones in the list.
+        const QString gallery = QDir::homePath() + QStringLiteral("/Galleries/Trip 2026");
+        TFrmUploadTarget dialog(&owner, gallery, QStringLiteral("sftp://anna@example.org/var/www/trip"),
+                                {QStringLiteral("sftp://anna@example.org/var/www/trip"),
+                                 QStringLiteral("https://anna@dav.example.net/remote.php/dav/files/anna/garden"),
+                                 QStringLiteral("file:///media/anna/share/galleries")});
+        ok &= shoot(dialog, out + "upload-target.png");
+
+        QString problem;
+        const TUploadTarget target = *ParseUploadTarget(QStringLiteral("sftp://anna@example.org/var/www/trip"), problem);
+        TFrmUploadProgress window(&owner, gallery, target, QString());
+        TUploadProgress progress;
+        progress.File = QStringLiteral("photos/2560/lake-at-dusk.jpg");
+        progress.BytesSent = 31400000;
+        progress.BytesTotal = 52800000;
+        progress.FilesSent = 47;
+        progress.FilesTotal = 80;
+        progress.BytesPerSecond = 4200000;
+        progress.SecondsLeft = 5.1;
+        window.ShowProgress(progress);
+        ok &= shoot(window, out + "upload-progress.png");
+
+        TFrmUploadPassword password(&owner, *ParseUploadTarget(QStringLiteral("https://anna@dav.example.net/garden"), problem));
+        ok &= shoot(password, out + "upload-password.png");
+
+        // A server met for the first time, with its key's fingerprint.
+        QTimer::singleShot(300, [&] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                ok &= shoot(*box, out + "upload-unknown-host.png");
+        });
+        Prompts().Message(&owner,
+                          HostKeyQuestionText(QStringLiteral("example.org"), QStringLiteral("ssh-ed25519"),
+                                              QStringLiteral("SHA256:Vb3CjqKhHzvW0sNf1Eo4PD2Wz1bXjWbXy0xM7c1Yt6Q")),
+                          QStringLiteral("Unknown server"), PromptButtons::YesNo, PromptIcon::Question);
+
+        // The server's own answer, in the error box the upload shows.
+        QTimer::singleShot(300, [&] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                ok &= shoot(*box, out + "upload-failed-box.png");
+        });
+        TUploadResult failed;
+        failed.Sent = QStringList(6, QStringLiteral("photos/0001.jpg")); // sent before the server refused more
+        failed.Message = QStringLiteral("Could not send photos/0007.jpg on dav.example.net: the server answered HTTP 507, "
+                                        "\"Insufficient Storage: your quota of 2 GB is used up\"");
+        ShowUploadFailure(&owner, *ParseUploadTarget(QStringLiteral("https://anna@dav.example.net/garden"), problem), failed);
     }
     return ok ? 0 : 1;
 }

@@ -82,6 +82,7 @@ const char freshDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <MusicLoop>True</MusicLoop>
     <PhotoDetails>False</PhotoDetails>
     <AllowDownload>False</AllowDownload>
+    <UploadTarget></UploadTarget>
   </Seting>
 </Plexo>
 )";
@@ -306,6 +307,34 @@ TEST_F(DocumentFixture, SharingChoicesAreKeptAndOffWhereTheDocumentHasNone)
         load(reader, older);
         EXPECT_FALSE(reader.Seting()->PhotoDetails()) << older.constData();
         EXPECT_FALSE(reader.Seting()->AllowDownload()) << older.constData();
+    }
+}
+
+// Where the gallery is uploaded to is kept with the project, never with a password, and a
+// document that does not name it (an older one) has none, whatever the project read before.
+TEST_F(DocumentFixture, UploadTargetIsKeptWithoutPasswordAndEmptyWhereTheDocumentHasNone)
+{
+    const struct {
+        const char *given, *kept;
+    } addresses[] = {
+        {"sftp://ann@example.org:2222/srv/www/trip", "sftp://ann@example.org:2222/srv/www/trip"},
+        {"https://ann:s3cret@dav.example.org/trip", "https://ann@dav.example.org/trip"},
+        {"file:///mnt/share/trip 2026", "file:///mnt/share/trip 2026"},
+    };
+    for (const auto &[given, kept] : addresses) {
+        TProjItem project;
+        project.Seting()->SetUploadTarget(QString::fromUtf8(given));
+        EXPECT_EQ(project.Seting()->UploadTarget(), QString::fromUtf8(kept));
+        project.SaveToFile(path(QStringLiteral("target.vlpj")));
+        EXPECT_FALSE(ReadTestFile(path(QStringLiteral("target.vlpj"))).contains("s3cret")) << given;
+        TProjItem reopened;
+        reopened.LoadFromFile(path(QStringLiteral("target.vlpj")));
+        EXPECT_EQ(reopened.Seting()->UploadTarget(), QString::fromUtf8(kept));
+        // One written by hand with a password loses it on reading.
+        load(reopened, "<Seting><UploadTarget>https://ann:pw@h.example/t</UploadTarget></Seting>");
+        EXPECT_EQ(reopened.Seting()->UploadTarget(), QStringLiteral("https://ann@h.example/t"));
+        load(reopened, "<Seting><Width>640</Width></Seting>");
+        EXPECT_TRUE(reopened.Seting()->UploadTarget().isEmpty()) << given;
     }
 }
 

@@ -31,6 +31,7 @@ TEST(Marking, EachSetterMarksTheProjectOrNotAsItsPropertyDoes)
         {"Seting.MusicLoop", [](TProjItem &p) { p.Seting()->SetMusicLoop(true); }, true},
         {"Seting.PhotoDetails", [](TProjItem &p) { p.Seting()->SetPhotoDetails(true); }, true},
         {"Seting.AllowDownload", [](TProjItem &p) { p.Seting()->SetAllowDownload(true); }, true},
+        {"Seting.UploadTarget", [](TProjItem &p) { p.Seting()->SetUploadTarget(QStringLiteral("file:///srv/t")); }, true},
         {"Seting.Height", [](TProjItem &p) { p.Seting()->SetHeight(1); }, false},
         {"Seting.ImgHeight", [](TProjItem &p) { p.Seting()->SetImgHeight(1); }, false},
         {"Seting.FrameRate", [](TProjItem &p) { p.Seting()->SetFrameRate(1); }, false},

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/QuickFlashPlayer.h"
 #include "platform/WindowMessages.h"
+#include "publish/WebGalleryOutput.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -115,6 +116,26 @@ protected:
         return rows;
     }
 
+    // Clicks the movie's button of that name with the mouse, once the page has laid it out
+    // inside the window.
+    void ClickMovieButton(TFrmmain &main, const char *name)
+    {
+        auto *button = Movie()->findChild<QQuickItem *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        QWidget *surface = main.FlashControl()->Widget();
+        const auto centre = [&] { return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)); };
+        // The page lays its cards out anew when it is next drawn at the window's size.
+        ASSERT_TRUE(waitFor([&] {
+            return button->isVisible() && button->width() > 0 && main.rect().contains(surface->mapTo(&main, centre().toPoint()));
+        })) << centre().x() << "," << centre().y() << " in a window " << main.width() << " wide";
+        const QPointF at = centre();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &event);
+        }
+    }
+
     // Runs one of the movie's own functions, as its buttons do.
     void MovieAction(const char *function, const QVariantList &arguments = {})
     {
@@ -210,26 +231,54 @@ TEST_F(EditorMovieTest, EachButtonOfThePublishPageSendsItsCommand)
         {"BuildEmail", "PublishSettings 3 "}, {"BuildSRC", "PublishSettings 4 "}, {"BuildEXE", "PublishSettings 1 "},
         {"BuildSWF", "PublishSettings 0 "},   {"BuildHTML", "PublishSettings 2 "}, {"BuildWeb", "PublishSettings 6 "},
         {"BuildSingle", "PublishSettings 7 "}, {"PreViewFlash", "Export 5 "}};
-    QWidget *surface = main.FlashControl()->Widget();
     for (const auto &[name, call] : buttons) {
         SCOPED_TRACE(name);
         features->calls.clear();
-        auto *button = Movie()->findChild<QQuickItem *>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr);
-        const auto centre = [&] { return button->mapToScene(QPointF(button->width() / 2, button->height() / 2)); };
-        // The page lays its cards out anew when it is next drawn at the window's size.
-        ASSERT_TRUE(waitFor([&] {
-            return button->isVisible() && button->width() > 0 && main.rect().contains(surface->mapTo(&main, centre().toPoint()));
-        })) << centre().x() << "," << centre().y() << " in a window " << main.width() << " wide";
-        const QPointF at = centre();
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(surface, &event);
-        }
+        ClickMovieButton(main, name);
         ASSERT_TRUE(waitFor([&] { return !features->calls.isEmpty(); }));
         EXPECT_TRUE(features->calls.first().startsWith(QLatin1String(call))) << features->calls.first().toStdString();
     }
+}
+
+// The Upload card shows while the web gallery made last is there, names the project's target,
+// and its button runs the upload.
+TEST_F(EditorMovieTest, UploadCardShowsOnceAWebGalleryIsMade)
+{
+    TFrmmain &main = OpenMovieWindow({});
+    main.show();
+    ASSERT_NE(Movie(), nullptr);
+    AddPhotoToProject(main.Project(), MakePicture(QStringLiteral("p.png")), {}, -1);
+    Movie()->setProperty("mainIndex", 3);
+    auto *card = Movie()->findChild<QQuickItem *>(QStringLiteral("uploadCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isVisible());
+
+    features->publishChoice = PublishChoice{960, 540, 1, TestDir(), PublishChoice::Wide169};
+    const QString gallery = TestDir() + QStringLiteral("trip");
+    features->onExport = [&](TFrmmain &window, int kind) {
+        const QString output = kind == WebGalleryKind ? gallery : TestDir() + QStringLiteral("trip.swf");
+        WriteTestFile(kind == WebGalleryKind ? gallery + QStringLiteral("/.lumivue-gallery") : output, "made");
+        window.Project().SetOutputPath(output);
+    };
+    ClickMovieButton(main, "BuildSWF");
+    ASSERT_TRUE(waitFor([&] { return features->calls.contains(QStringLiteral("Export 0 960x540")); }));
+    EXPECT_FALSE(card->isVisible()) << "a movie is not uploaded";
+    ClickMovieButton(main, "BuildWeb");
+    ASSERT_TRUE(waitFor([&] { return card->isVisible(); }));
+    EXPECT_EQ(card->property("writes").toString(), QStringLiteral("Asks where to: an SFTP, WebDAV or folder address."));
+    main.Project().Seting()->SetUploadTarget(QStringLiteral("sftp://ann@example.org/www/trip"));
+    main.ShowProjectInfo();
+    EXPECT_EQ(card->property("writes").toString(), QStringLiteral("To sftp://ann@example.org/www/trip"));
+
+    features->calls.clear();
+    ClickMovieButton(main, "UploadWeb");
+    ASSERT_TRUE(waitFor([&] { return !features->calls.isEmpty(); }));
+    EXPECT_EQ(features->calls, QStringList{QStringLiteral("UploadWebGallery")});
+
+    // A gallery deleted since is not offered.
+    QDir(gallery).removeRecursively();
+    main.ShowProjectInfo();
+    EXPECT_FALSE(card->isVisible());
 }
 
 TEST_F(EditorMovieTest, FilesDraggedOverTheEditorUIAreTheWindows)

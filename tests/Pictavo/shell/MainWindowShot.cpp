@@ -3,12 +3,13 @@
 // grabs the screen. Run it on an X server (xvfb-run, with a window manager) with LUMIVUE_HOME
 // naming a program folder:
 //   PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] [--reopened PICTURE]
-//                         out.png photo...
+//                         [--web-gallery] out.png photo...
 // --template: the template page with template N of the list chosen; --page: page N (0 photos,
 // 1 templates, 2 music, 3 publish); --music: three music files in the project; --drop: files
 // dragged over the window; --recent: the recent projects list open; --reopened: the first photo
 // turned in the photo editor and PICTURE as the background, the project saved, the run's work
-// folder removed as at exit, and the project opened again.
+// folder removed as at exit, and the project opened again; --web-gallery: a web gallery made and
+// the project's upload target set, as after a web publish.
 
 #include "ChosenPhotos.h"
 #include "ShockwaveEx.h"
@@ -18,6 +19,7 @@
 #include "platform/DefaultErrorHandler.h"
 #include "platform/Prompts.h"
 #include "platform/QuickFlashPlayer.h"
+#include "publish/WebGalleryOutput.h"
 
 #include "UUserSettings.h"
 #include "UMainFeatures.h"
@@ -79,7 +81,7 @@ int main(int argc, char **argv)
     QStringList arguments = app.arguments().mid(1);
     int chosenTemplate = -1;
     int page = -1;
-    bool music = false, drop = false, recent = false;
+    bool music = false, drop = false, recent = false, webGallery = false;
     QString background;
     while (arguments.value(0).startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
@@ -95,12 +97,14 @@ int main(int argc, char **argv)
             recent = true;
         else if (option == QLatin1String("--reopened"))
             background = arguments.takeFirst();
+        else if (option == QLatin1String("--web-gallery"))
+            webGallery = true;
         else
             arguments.clear(); // an unknown option: the usage below
     }
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] "
-                             "[--reopened PICTURE] out.png photo...\n");
+                             "[--reopened PICTURE] [--web-gallery] out.png photo...\n");
         return 2;
     }
     TChosenPhotos prompts(arguments.mid(1));
@@ -145,6 +149,15 @@ int main(int argc, char **argv)
             window.Project().Audios()->Add(std::move(audio));
         }
         window.Project().SetOutputPath(QDir::homePath() + QStringLiteral("/Galleries/Trip 2026.swf"));
+        window.ShowProjectInfo();
+    }
+    if (webGallery) {
+        const QString gallery = QDir::homePath() + QStringLiteral("/Galleries/Trip 2026");
+        QDir().mkpath(gallery);
+        QFile(gallery + QStringLiteral("/.lumivue-gallery")).open(QIODevice::WriteOnly);
+        window.Project().SetOutputKind(WebGalleryKind);
+        window.Project().SetOutputPath(gallery);
+        window.Project().Seting()->SetUploadTarget(QStringLiteral("sftp://anna@example.org/var/www/trip"));
         window.ShowProjectInfo();
     }
     if (page >= 0) {

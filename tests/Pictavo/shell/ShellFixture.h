@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 class TScriptedPrompts final : public TPrompts {
@@ -91,11 +92,15 @@ public:
     {
         const TSeting *seting = window.Project().Seting();
         calls << QStringLiteral("Export %1 %2x%3").arg(kind).arg(seting->Width()).arg(seting->Height());
+        if (onExport)
+            onExport(window, kind);
     }
+    void UploadWebGallery(TFrmmain &) override { calls << QStringLiteral("UploadWebGallery"); }
 
     QStringList calls;
     bool saveResult = true;
     std::optional<PublishChoice> publishChoice;
+    std::function<void(TFrmmain &, int kind)> onExport; // what the publish leaves behind
 };
 
 class ShellTest : public ::testing::Test {
