@@ -52,3 +52,14 @@ inline void Settle(int milliseconds)
     while (timer.elapsed() < milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
+
+// Runs the event loop until `done` holds, for at most `milliseconds`; says whether it holds.
+template <typename Done>
+bool WaitUntil(Done done, int milliseconds = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}

@@ -53,16 +53,6 @@ protected:
     TProjItem project;
 };
 
-template <typename Done>
-bool WaitFor(Done done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 TEST_F(UploadWindowTest, TargetDialogOffersTheProjectsTargetAndTakesOnlyAnAddress)
 {
     TRecentUploadTargets::Add(QStringLiteral("file:///srv/older"));
@@ -143,7 +133,7 @@ TEST_F(UploadWindowTest, ProgressWindowShowsTheUploadAndCancelKeepsTheEarlierGal
     int shownPermille = 0;
     WhenShown<TFrmUploadProgress>([&](TFrmUploadProgress &window) {
         // Once the first file is through, so that the next upload has one to go on from.
-        ASSERT_TRUE(WaitFor([&] { return window.Bar->value() > 0 && !window.LblAmount->text().contains(QStringLiteral("file 1 of")); }));
+        ASSERT_TRUE(WaitUntil([&] { return window.Bar->value() > 0 && !window.LblAmount->text().contains(QStringLiteral("file 1 of")); }));
         shownPermille = window.Bar->value();
         amount = window.LblAmount->text();
         speed = window.LblSpeed->text();
