@@ -587,6 +587,39 @@ TEST_F(WebGalleryTest, TheGalleryFollowsTheUmask)
         EXPECT_EQ(mode(folder + "/" + file), 0640u) << file.toStdString();
 }
 
+// The player's page is the list of its files: the gallery gets what the page names and nothing
+// else lying beside it, and a named file that is missing fails the publish with its name.
+TEST_F(WebGalleryTest, ThePlayersPageListsTheFilesTheGalleryGets)
+{
+    const QString player = dir.filePath("player");
+    const QByteArray page = "<!DOCTYPE html><html><head><title>@@GALLERY_TITLE@@</title>\n"
+                            "<link rel=\"stylesheet\" href=\"look.css\">\n"
+                            "<script defer src=\"first.js\"></script>\n<script defer src=\"second.js\"></script>\n"
+                            "<script type=\"application/json\" id=\"gallery-data\">@@GALLERY_DATA@@</script>\n"
+                            "</head><body></body></html>\n";
+    WriteTestFile(player + "/index.html", page);
+    WriteTestFile(player + "/look.css", "body {}");
+    WriteTestFile(player + "/first.js", "var first;");
+    WriteTestFile(player + "/second.js", "var second;");
+    WriteTestFile(player + "/draft.js", "not published");
+    TWebGalleryOptions options;
+    options.PlayerFolder = player;
+    MovieBuilder builder;
+    builder.Photos = ThreePhotos();
+    const QString folder = Make(builder, "gallery", options);
+    EXPECT_EQ(QDir(folder + "/player").entryList(QDir::Files, QDir::Name), (QStringList{"first.js", "look.css", "second.js"}));
+    EXPECT_EQ(ReadTestFile(folder + "/player/second.js"), "var second;");
+
+    QFile::remove(player + "/second.js");
+    try {
+        Make(builder, "other", options);
+        ADD_FAILURE() << "published without second.js";
+    } catch (const AppError &error) {
+        EXPECT_EQ(error.message(), "File Not Found " + player + "/second.js");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("other")));
+}
+
 // A FIFO in place of the player's page is refused at once rather than waited on.
 TEST_F(WebGalleryTest, AFifoInPlaceOfThePlayersPageIsRefused)
 {
