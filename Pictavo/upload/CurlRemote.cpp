@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -84,6 +85,10 @@ QString PrivateKeyFile()
     return {};
 }
 
+// From this many files arriving in one folder on, listing it costs fewer round trips than
+// removing each name blindly.
+constexpr int ListedFolderMoves = 4;
+
 const char *KeyTypeName(int type)
 {
     switch (type) {
@@ -123,7 +128,10 @@ public:
         return body;
     }
 
-    QStringList List(const QString &folder) override
+    QStringList List(const QString &folder) override { return ListIfThere(folder).value_or(QStringList()); }
+
+    // The names in `folder`, or nothing when there is no such folder.
+    std::optional<QStringList> ListIfThere(const QString &folder)
     {
         QByteArray body;
         Prepare(FolderUrl(folder));
@@ -140,7 +148,7 @@ public:
         const CURLcode code = curl_easy_perform(Handle);
         curl_slist_free_all(headers);
         if (Missing(code))
-            return {};
+            return std::nullopt;
         Check(code, QStringLiteral("list the folder %1").arg(folder), body);
         return Sftp ? SftpNames(body) : DavNames(body, folder);
     }
@@ -221,20 +229,35 @@ public:
             }
             return;
         }
-        // SFTP servers do not replace on rename, so each old file is removed right before its
-        // new one takes its name; all in one request, to keep the gap short.
-        std::vector<QByteArray> commands;
+        // SFTP servers do not replace on rename, so an old file is removed right before its new
+        // one takes its name; all in one request, to keep the gap short. Every command is a
+        // round trip: a folder that receives many files is listed first (a few round trips),
+        // so that only the names it holds are removed and it is not made again.
+        QHash<QString, int> arriving;
+        for (const auto &move : moves)
+            ++arriving[QFileInfo(move.second).path()];
+        QHash<QString, QSet<QString>> listed;
+        for (auto folder = arriving.cbegin(); folder != arriving.cend(); ++folder)
+            if (folder.value() >= ListedFolderMoves)
+                if (const auto names = ListIfThere(folder.key() == QLatin1String(".") ? QString() : folder.key()))
+                    listed.insert(folder.key(), QSet<QString>(names->begin(), names->end()));
+        // Folders not known to be there are made, with those above them, from the top down.
         QSet<QString> folders;
         for (const auto &move : moves)
-            for (QString folder = QFileInfo(move.second).path(); folder != QLatin1String(".") && !folders.contains(folder);
+            for (QString folder = QFileInfo(move.second).path();
+                 folder != QLatin1String(".") && !folders.contains(folder) && !listed.contains(folder);
                  folder = QFileInfo(folder).path())
                 folders.insert(folder);
         QStringList sorted(folders.begin(), folders.end());
         std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
+        std::vector<QByteArray> commands;
         for (const QString &folder : sorted)
             commands.push_back("*mkdir " + QuotedPath(Target.PathOf(folder)));
         for (const auto &[from, to] : moves) {
-            commands.push_back("*rm " + QuotedPath(Target.PathOf(to)));
+            const QFileInfo place(to);
+            const auto names = listed.constFind(place.path());
+            if (names == listed.cend() || names->contains(place.fileName()))
+                commands.push_back("*rm " + QuotedPath(Target.PathOf(to)));
             commands.push_back(RenameCommand(from, to));
         }
         SftpCommands(commands, QStringLiteral("put the new files in place"));

@@ -134,15 +134,17 @@ TEST_P(UploadTest, CancelledUploadLeavesTheEarlierGalleryAndTheNextOneResumes)
     EXPECT_EQ(Served(target.Root()), Served(gallery.Path()));
 }
 
-// A run that ended while it put files in place may leave its staged manifest behind; the next
-// run's file of that name takes its place.
-TEST_P(UploadTest, StagedFileLeftByAnEndedRunIsReplaced)
+// A run that ended while it put files in place may leave its staged manifest, or files of the
+// new gallery that the old manifest does not list, behind; the next run's files take their place.
+TEST_P(UploadTest, FilesLeftByAnEndedRunAreReplaced)
 {
     TTarget target(GetParam());
     SKIP_WITHOUT_SERVER(target);
     TGalleryFixture gallery;
     WriteTestFile(target.Root() + QLatin1Char('/') + QLatin1String(UploadStagingFolder) + QStringLiteral("/manifest"),
                   "lumivue-gallery-files 1\n");
+    WriteTestFile(target.Root() + QStringLiteral("/photos/0003.jpg"), "half a gallery ago");
+    WriteTestFile(target.Root() + QStringLiteral("/index.html"), "half a gallery ago");
     const TUploadResult result = target.Upload(gallery.Path());
     ASSERT_EQ(result.Status, TUploadStatus::Uploaded) << result.Message.toStdString();
     EXPECT_EQ(Served(target.Root()), Served(gallery.Path()));
