@@ -2,7 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/FileLocations.h"
-#include "publish/GalleryBundleFormat.h"
+#include "GalleryBundleFormat.h"
 #include "publish/WebGallery.h"
 #include "publish/WebGalleryOutput.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The gallery a stand-alone program or a screen saver carries beside its movie
-// (publish/GalleryBundleFormat.h): the movie's web gallery folder, made here where the toolkit
+// (GalleryBundleFormat.h): the movie's web gallery folder, made here where the toolkit
 // is at hand, so that the small host programs only write it out; and for the screen saver the
 // list of its photos as JPEG pictures with their captions, which it draws itself.
 

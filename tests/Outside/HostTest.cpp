@@ -4,7 +4,7 @@
 #include "GalleryFolder.h"
 #include "HostCommand.h"
 #include "SlideImage.h"
-#include "publish/GalleryBundleFormat.h"
+#include "GalleryBundleFormat.h"
 
 #include <QBuffer>
 #include <QDir>

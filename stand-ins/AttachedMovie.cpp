@@ -1,6 +1,6 @@
 #include "AttachedMovie.h"
 
-#include "publish/GalleryBundleFormat.h"
+#include "GalleryBundleFormat.h"
 
 #include <fcntl.h>
 #include <sys/auxv.h>

@@ -4,7 +4,7 @@
 // gallery in the web browser, in full screen.
 #include "HostCommand.h"
 #include "SaverDisplay.h"
-#include "publish/GalleryBundleFormat.h"
+#include "GalleryBundleFormat.h"
 
 #include <cstdio>
 #include <cstdlib>

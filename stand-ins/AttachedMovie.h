@@ -1,6 +1,6 @@
 #pragma once
 // What a gallery program or screen saver carries behind its own code: the gallery bundle
-// (publish/GalleryBundleFormat.h) and the movie, found from the trailer at the end of the file.
+// (GalleryBundleFormat.h) and the movie, found from the trailer at the end of the file.
 // Plain C++ and the C library only: the hosts run on computers with nothing else installed.
 
 #include <cstdint>
