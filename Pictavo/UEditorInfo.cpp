@@ -44,7 +44,7 @@ QString MakeMusicInfoXml(const TProjItem &project)
 QString MadeWebGallery(const TProjItem &project)
 {
     const QString output = project.OutputPath();
-    const bool made = project.OutputKind() == WebGalleryKind && !output.isEmpty() &&
+    const bool made = project.OutputKind() == PublishKind::WebGallery && !output.isEmpty() &&
                       QFileInfo(output + QLatin1Char('/') + QLatin1String(GalleryManifestName)).isFile();
     return made ? output : QString();
 }

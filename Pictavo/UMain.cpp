@@ -820,7 +820,7 @@ bool TFrmmain::HandleMessage(QEvent *event)
         RestoreApplication();
         return true;
     case WindowMessage::PublishWebGallery:
-        RunGuarded([&] { PublishCommand(WebGalleryKind); });
+        RunGuarded([&] { PublishCommand(PublishKind::WebGallery); });
         return true;
     default:
         return false;
@@ -976,12 +976,12 @@ void TFrmmain::StopImport()
     m_processAddImg->hide();
 }
 
-void TFrmmain::PublishCommand(int kind)
+void TFrmmain::PublishCommand(PublishKind kind)
 {
     if (!CheckHasPhotos(*m_project, this))
         return;
     const std::optional<PublishChoice> choice = m_features->PublishSettings(*this, kind);
-    m_project->SetOutputKind(uint8_t(kind));
+    m_project->SetOutputKind(kind);
     if (!choice)
         return;
     repaint();
@@ -999,12 +999,12 @@ void TFrmmain::PublishCommand(int kind)
     CallUI(QStringLiteral("SetPublishInfo"), {MakePublishInfoXml(*m_project)});
 }
 
-void TFrmmain::CmdBuildSWF(const TFlashRequest &) { PublishCommand(0); }
-void TFrmmain::CmdBuildEXE(const TFlashRequest &) { PublishCommand(1); }
-void TFrmmain::CmdBuildHTML(const TFlashRequest &) { PublishCommand(2); }
-void TFrmmain::CmdBuildEmail(const TFlashRequest &) { PublishCommand(3); }
-void TFrmmain::CmdBuildWeb(const TFlashRequest &) { PublishCommand(WebGalleryKind); }
-void TFrmmain::CmdBuildSingle(const TFlashRequest &) { PublishCommand(SingleFileKind); }
+void TFrmmain::CmdBuildSWF(const TFlashRequest &) { PublishCommand(PublishKind::Movie); }
+void TFrmmain::CmdBuildEXE(const TFlashRequest &) { PublishCommand(PublishKind::Program); }
+void TFrmmain::CmdBuildHTML(const TFlashRequest &) { PublishCommand(PublishKind::WebPage); }
+void TFrmmain::CmdBuildEmail(const TFlashRequest &) { PublishCommand(PublishKind::Email); }
+void TFrmmain::CmdBuildWeb(const TFlashRequest &) { PublishCommand(PublishKind::WebGallery); }
+void TFrmmain::CmdBuildSingle(const TFlashRequest &) { PublishCommand(PublishKind::SingleFile); }
 
 void TFrmmain::CmdPlayMovie(const TFlashRequest &)
 {
@@ -1034,7 +1034,7 @@ void TFrmmain::CmdBuildSRC(const TFlashRequest &)
             templ->SetAutoLoop(autoLoop);
         }
     } restore{templ, autoPlay, autoLoop};
-    PublishCommand(4);
+    PublishCommand(PublishKind::ScreenSaver);
 }
 
 void TFrmmain::CmdEditPhoto(const TFlashRequest &request)
@@ -1148,7 +1148,7 @@ void TFrmmain::CmdPreViewFlash(const TFlashRequest &)
     TSeting *seting = m_project->Seting();
     const int width = seting->Width();
     const int height = seting->Height();
-    m_project->SetOutputKind(5);
+    m_project->SetOutputKind(PublishKind::Preview);
     // The preview fits the editor UI: 55 pixels for its frame, then 16:9 less a margin.
     // nearbyint rounds halves to even.
     const int controlHeight = m_flash ? m_flash->Widget()->height() : 0;
@@ -1164,7 +1164,7 @@ void TFrmmain::CmdPreViewFlash(const TFlashRequest &)
             seting->SetHeight(height);
         }
     } restore{seting, width, height};
-    m_features->Export(*this, 5);
+    m_features->Export(*this, PublishKind::Preview);
 }
 
 QString DefaultNotifyEndpoint()

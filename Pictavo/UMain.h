@@ -5,6 +5,7 @@
 #include "UPhotoUndo.h"
 #include "URecentFolders.h"
 #include "platform/ShockwaveFlash.h"
+#include "project/PublishKind.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -184,7 +185,7 @@ private:
     void CmdOpenOutput(const TFlashRequest &request);
     void CmdUploadWeb(const TFlashRequest &request);
 
-    void PublishCommand(int kind);
+    void PublishCommand(PublishKind kind);
     // Dropped files: pictures and folders are imported, a project opened, music added.
     void HandleDrop(const QList<QUrl> &urls);
     void ShowDropHint(bool shown);

@@ -74,7 +74,7 @@ void TMainFeatures::PhotoEdited(TFrmmain &window, qint64 wParam, qint64 lParam)
     ::PhotoEdited(window.Project(), ui, wParam, lParam);
 }
 
-std::optional<PublishChoice> TMainFeatures::PublishSettings(TFrmmain &window, int kind)
+std::optional<PublishChoice> TMainFeatures::PublishSettings(TFrmmain &window, PublishKind kind)
 {
     TRecentFolders &recent = window.RecentFolders();
     TFrmPublish dialog(&window, window.Project(), kind, recent.Folder(TRecentFolders::OutputFolder));
@@ -97,7 +97,7 @@ std::optional<PublishChoice> TMainFeatures::PublishSettings(TFrmmain &window, in
     return choice;
 }
 
-void TMainFeatures::Export(TFrmmain &window, int kind)
+void TMainFeatures::Export(TFrmmain &window, PublishKind kind)
 {
     m_publishing = true;
     struct Release {
@@ -121,4 +121,4 @@ void TMainFeatures::UploadWebGallery(TFrmmain &window)
         ::UploadWebGallery(&window, window.Project(), gallery);
 }
 
-void TMainFeatures::RunExport(TFrmmain &window, int kind) { ShowPublishProgress(kind, &window, window.Project()); }
+void TMainFeatures::RunExport(TFrmmain &window, PublishKind kind) { ShowPublishProgress(kind, &window, window.Project()); }

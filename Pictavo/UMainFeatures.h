@@ -2,6 +2,8 @@
 // What the main window hands over to the project, dialog, publishing, music and photo-editor
 // parts of the program. Tests override them to record what the window asks for.
 
+#include "project/PublishKind.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,16 +47,16 @@ public:
     virtual void PhotoEdited(TFrmmain &window, qint64 wParam, qint64 lParam);
 
     // The publish settings dialog for publish kind `kind`; nothing when it was cancelled.
-    virtual std::optional<PublishChoice> PublishSettings(TFrmmain &window, int kind);
-    // Builds the output of kind `kind` from the project (kind 5: the preview in the editor),
+    virtual std::optional<PublishChoice> PublishSettings(TFrmmain &window, PublishKind kind);
+    // Builds the output of kind `kind` from the project (or the preview in the editor),
     // holding the photo editor's reports while it runs.
-    virtual void Export(TFrmmain &window, int kind);
+    virtual void Export(TFrmmain &window, PublishKind kind);
     // Uploads the web gallery made last to the project's target, with its windows.
     virtual void UploadWebGallery(TFrmmain &window);
 
 protected:
     // The publish itself: its progress window, modal.
-    virtual void RunExport(TFrmmain &window, int kind);
+    virtual void RunExport(TFrmmain &window, PublishKind kind);
 
 private:
     bool m_publishing = false;

@@ -5,6 +5,7 @@
 // changes the project file. Setters store only a value that differs from the current one and,
 // unless noted, report the change (Changed) so that the root project becomes Modified.
 
+#include "PublishKind.h"
 #include "UBaseData.h"
 
 #include <atomic>
@@ -394,12 +395,11 @@ public:
     TSeting *Seting() { return &m_Seting; }
     const TSeting *Seting() const { return &m_Seting; }
 
-    // Not stored. The file being published and its kind: 0 movie (.swf), 1 program, 2 web page,
-    // 3 e-mail, 4 screen saver, 5 preview inside the editor, 6 web gallery (a folder).
+    // Not stored. The file (for a web gallery the folder) being published and its kind.
     const QString &OutputPath() const { return m_OutputPath; }
     void SetOutputPath(const QString &path) { m_OutputPath = path; }
-    uint8_t OutputKind() const { return m_OutputKind; }
-    void SetOutputKind(uint8_t kind) { m_OutputKind = kind; }
+    PublishKind OutputKind() const { return m_OutputKind; }
+    void SetOutputKind(PublishKind kind) { m_OutputKind = kind; }
     // Set by the progress window's Cancel on the main thread, polled by the publish worker.
     bool CancelRequested() const { return m_CancelRequested.load(); }
     void SetCancelRequested(bool requested) { m_CancelRequested.store(requested); }
@@ -419,6 +419,6 @@ private:
     TAudioList m_Audios{this};
     TSeting m_Seting{this};
     QString m_OutputPath;
-    uint8_t m_OutputKind = 0;
+    PublishKind m_OutputKind = PublishKind::Movie;
     std::atomic<bool> m_CancelRequested{false};
 };

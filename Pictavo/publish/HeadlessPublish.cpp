@@ -9,18 +9,15 @@
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
-#include "publish/AttachedGallery.h"
 #include "publish/CancelSignals.h"
 #include "publish/ConsoleProgress.h"
 #include "publish/HeadlessUpload.h"
 #include "publish/OutputCheck.h"
+#include "publish/PublishKindTraits.h"
+#include "publish/Publisher.h"
 #include "publish/SingleFileGallery.h"
 #include "publish/SingleFileOutput.h"
-#include "publish/UMixMusic.h"
-#include "publish/UOutputFiles.h"
-#include "publish/UPublishFlash.h"
-#include "publish/UPublishThread.h"
-#include "publish/WebGalleryOutput.h"
+#include "publish/UWriteFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +25,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSize>
 
 #include <csignal>
 #include <cstdio>
@@ -42,7 +40,7 @@ constexpr int ExitUsage = 2;
 
 struct Request {
     QString Project;
-    int Kind = 0;
+    PublishKind Kind = PublishKind::Movie;
     QString Output;
     std::optional<QSize> Size;
     QString Upload; // where a web gallery goes after it is made
@@ -62,8 +60,6 @@ int PrintUsage(const QString &problem)
 // Parses the command line; an empty problem text means it was understood.
 QString ParseRequest(const QStringList &arguments, Request &request)
 {
-    static const QHash<QString, int> kinds = {{"swf", 0}, {"exe", 1}, {"html", 2}, {"scr", 4}, {"web", WebGalleryKind},
-                                                {"single", SingleFileKind}, {"email", 3}};
     bool haveKind = false;
     QSet<QString> given;
     const QHash<QString, bool *> flags = {{QStringLiteral("--photo-details"), &request.PhotoDetails},
@@ -87,9 +83,10 @@ QString ParseRequest(const QStringList &arguments, Request &request)
         if (option == QLatin1String("--publish")) {
             request.Project = value;
         } else if (option == QLatin1String("--kind")) {
-            if (!kinds.contains(value))
+            const std::optional<PublishKind> kind = KindOfCommandName(value);
+            if (!kind)
                 return QStringLiteral("unknown kind \"%1\"").arg(value);
-            request.Kind = kinds.value(value);
+            request.Kind = *kind;
             haveKind = true;
         } else if (option == QLatin1String("--output")) {
             request.Output = value;
@@ -110,28 +107,28 @@ QString ParseRequest(const QStringList &arguments, Request &request)
     }
     if (request.Project.isEmpty() || !haveKind || request.Output.isEmpty())
         return QStringLiteral("--publish, --kind and --output are needed");
-    if (!request.Upload.isEmpty() && request.Kind != WebGalleryKind)
+    if (!request.Upload.isEmpty() && request.Kind != PublishKind::WebGallery)
         return QStringLiteral("--upload sends a web gallery: it needs --kind web");
-    if ((request.PhotoDetails || request.AllowDownload) && request.Kind != WebGalleryKind)
+    if ((request.PhotoDetails || request.AllowDownload) && request.Kind != PublishKind::WebGallery)
         return QStringLiteral("--photo-details and --allow-download are for --kind web");
     return {};
 }
 
 // Ctrl+C, SIGTERM and SIGHUP ask the running publish to stop; a second one of the same kind ends
 // the program the usual way.
-TProjItem *CancelTarget = nullptr;
+TPublisher *CancelTarget = nullptr;
 volatile std::sig_atomic_t CancelSignal = 0;
 
 void RequestCancel(int signal)
 {
     CancelSignal = signal;
     if (CancelTarget)
-        CancelTarget->SetCancelRequested(true);
+        CancelTarget->Cancel();
 }
 
-void InstallCancelHandler(TProjItem &project)
+void InstallCancelHandler(TPublisher &publisher)
 {
-    CancelTarget = &project;
+    CancelTarget = &publisher;
     InstallCancelSignals(RequestCancel);
 }
 
@@ -176,35 +173,6 @@ void MailWithoutWindow(const QString &movie)
         throw AppError(program + QStringLiteral(" \"") + movie + QLatin1Char('"') + LangText(QStringLiteral("msg_run_is_failed")));
 }
 
-// The product of the kind, from the movie the engine wrote.
-void Package(const TProjItem &project, const QString &movie)
-{
-    const QString output = project.OutputPath();
-    const TCancelCheck cancelled = [&project] { return project.CancelRequested(); };
-    switch (project.OutputKind()) {
-    case 1:
-        MakeProgram(movie, output, ProgramFile(QStringLiteral("Slideplay.exe")),
-                    AttachedGallery(movie, AttachedGalleryTitle(project, output), TAttachedHost::Program, cancelled),
-                    cancelled);
-        break;
-    case 2:
-        MakeWebPage(movie, output, project.Seting()->Width(), project.Seting()->Height(), cancelled);
-        break;
-    case 4:
-        if (!MakeScreenSaver(movie, output, ProgramFile(QStringLiteral("Saverhost.exe")),
-                             AttachedGallery(movie, AttachedGalleryTitle(project, output), TAttachedHost::ScreenSaver,
-                                             cancelled),
-                             cancelled))
-            RaiseFileNotFound(ProgramFile(QStringLiteral("Saverhost.exe")));
-        break;
-    case 3:
-        MailWithoutWindow(output);
-        break;
-    default:
-        break; // the engine wrote the movie itself, or the stages the web gallery
-    }
-}
-
 } // namespace
 
 int RunHeadlessPublish(const QStringList &arguments)
@@ -240,42 +208,45 @@ int RunHeadlessPublish(const QStringList &arguments)
         project.Seting()->SetPhotoDetails(true);
     if (request.AllowDownload)
         project.Seting()->SetAllowDownload(true);
-    project.SetOutputKind(static_cast<uint8_t>(request.Kind));
+    project.SetOutputKind(request.Kind);
     // Made absolute by its bytes: a relative name that is not UTF-8 keeps them.
     project.SetOutputPath(AbsolutePath(request.Output));
-    project.SetCancelRequested(false);
     if (const QString problem = OutputProblem(project, request.Kind, project.OutputPath()); !problem.isEmpty()) {
         std::fprintf(stderr, "Pictavo: cannot publish to %s\n", problem.toLocal8Bit().constData());
         return ExitUsage;
     }
 
     int status = ExitPublished;
-    InstallCancelHandler(project);
-    try {
-        if (!MixProjectMusic(project, console))
-            throw AppError(QStringLiteral("Cancel"));
-        // The same stages the progress window's worker runs.
-        const QString result = RunPublishStages(project, console);
-        if (result != PublishSucceeded)
-            throw AppError(result);
-        Package(project, PackagedMoviePath());
-        console.Finish();
+    TPublisher publisher(project);
+    InstallCancelHandler(publisher);
+    // The same publisher as behind the progress window, on this thread.
+    PublishOutcome outcome = publisher.Run(console);
+    if (outcome.Status == PublishStatus::Published && request.Kind == PublishKind::Email) {
+        try {
+            MailWithoutWindow(project.OutputPath());
+        } catch (const AppError &error) {
+            outcome = {PublishStatus::Failed, error.message()};
+        }
+    }
+    console.Finish();
+    switch (outcome.Status) {
+    case PublishStatus::Published:
         std::printf("Published %s\n", project.OutputPath().toLocal8Bit().constData());
-        if (project.OutputKind() == SingleFileKind) {
+        if (request.Kind == PublishKind::SingleFile) {
             const qint64 size = QFileInfo(project.OutputPath()).size();
             std::printf("One-file gallery: %s (%lld bytes)\n", ShownByteSize(size).toLocal8Bit().constData(),
                         static_cast<long long>(size));
         }
-    } catch (const AppError &error) {
-        console.Finish();
-        if (error.message() == QLatin1String("Cancel")) {
-            std::fprintf(stderr, "Pictavo: publishing cancelled; %s was not written.\n",
-                         project.OutputPath().toLocal8Bit().constData());
-            status = CancelledStatus();
-        } else {
-            std::fprintf(stderr, "Pictavo: publishing failed: %s\n", error.message().toLocal8Bit().constData());
-            status = ExitFailed;
-        }
+        break;
+    case PublishStatus::Cancelled:
+        std::fprintf(stderr, "Pictavo: publishing cancelled; %s was not written.\n",
+                     project.OutputPath().toLocal8Bit().constData());
+        status = CancelledStatus();
+        break;
+    case PublishStatus::Failed:
+        std::fprintf(stderr, "Pictavo: publishing failed: %s\n", outcome.Message.toLocal8Bit().constData());
+        status = ExitFailed;
+        break;
     }
     RemoveCancelHandler();
     if (status == ExitPublished && !request.Upload.isEmpty())

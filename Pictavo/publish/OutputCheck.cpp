@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "project/UDataDef.h"
 #include "publish/GalleryFolder.h"
+#include "publish/PublishKindTraits.h"
 #include "publish/SingleFileOutput.h"
 #include "publish/UOutputFiles.h"
 #include "publish/WebGalleryOutput.h"
@@ -76,20 +77,21 @@ QStringList PublishInputs(const TProjItem &project)
     return inputs;
 }
 
-QStringList PublishedFiles(int kind, const QString &output)
+QStringList PublishedFiles(PublishKind kind, const QString &output)
 {
-    if (kind == WebGalleryKind)
+    const TPublishKindTraits &traits = KindTraits(kind);
+    if (PublishesFolder(kind))
         return {}; // a folder, which the web gallery's own rules guard
-    if (kind == 2)
+    if (traits.Package == Packaging::WebPage)
         return {output, WebPageMoviePath(output)};
-    if (kind == 3)
+    if (traits.Gallery == MadeGallery::OneFileBesideMovie)
         return {output, MailGalleryPath(output)};
     return {output};
 }
 
-QString OutputProblem(const TProjItem &project, int kind, const QString &output)
+QString OutputProblem(const TProjItem &project, PublishKind kind, const QString &output)
 {
-    if (kind == WebGalleryKind)
+    if (PublishesFolder(kind))
         return WebGalleryOutputProblem(project, output);
     const QStringList targets = PublishedFiles(kind, output);
     for (const QString &target : targets) {

@@ -8,9 +8,6 @@
 class TProgressReceiver;
 class TProjItem;
 
-// The output kind of the one-file gallery, beside 0 movie … 5 preview and 6 web gallery.
-constexpr uint8_t SingleFileKind = 7;
-
 // Mail services commonly refuse messages larger than this; a larger e-mail is not made unasked.
 constexpr qint64 MailSizeLimit = 20'000'000;
 

@@ -3,29 +3,26 @@
 #include "UCommonPart.h"
 #include "UMainSkin.h"
 #include "ULanguage.h"
-#include "platform/AppError.h"
 #include "platform/Desktop.h"
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
-#include "publish/AttachedGallery.h"
 #include "publish/SingleFileGallery.h"
 #include "publish/SingleFileOutput.h"
 #include "publish/UOutputFiles.h"
-#include "publish/UPublishFlash.h"
-#include "publish/UWriteFile.h"
 #include "publish/WebGalleryOutput.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 
-TFrmProcess::TFrmProcess(QWidget *mainWindow, TProjItem &project, int kind)
+TFrmProcess::TFrmProcess(QWidget *mainWindow, TProjItem &project, PublishKind kind)
     : TBaseFrm(mainWindow, QStringLiteral("FrmProcess"), QStringLiteral("Publishing"), QSize(454, 221)),
       Project(project), Kind(kind), MainWindow(mainWindow)
 {
@@ -53,17 +50,28 @@ TFrmProcess::TFrmProcess(QWidget *mainWindow, TProjItem &project, int kind)
     StyleFormButton(BtnCancel);
     connect(BtnCancel, &QPushButton::clicked, this, &TFrmProcess::BtnCancelClick);
 
+    // Reports arrive on this thread, queued; each one is handed back as handled once shown.
+    connect(&Relay, &TProgressRelay::Progressed, this, &TFrmProcess::Progress);
+    connect(&Relay, &TProgressRelay::Noticed, this, [this](const QString &text) {
+        ShowMessage(this, text, PromptIcon::Warning);
+        Relay.Handled();
+    });
+    connect(&Relay, &TProgressRelay::Warned, this, [this](const QString &text) {
+        Warnings << text;
+        Relay.Handled();
+    });
+
     FormCreate();
     BtnSubClose->raise();
 }
 
 TFrmProcess::~TFrmProcess()
 {
-    // A running mix is cancelled and waited for, so no notification outlives the window.
-    Mix.reset();
-    // The worker may be waiting for a progress report to be handled: release it first.
-    Sender.Close();
-    ExportThread.reset();
+    // The publisher may be waiting for a report to be handled: release it first, then wait for
+    // it, so nothing it reports outlives the window.
+    Relay.Close();
+    if (ExportThread)
+        ExportThread->wait();
     DeleteFolder(PublishFolder());
 }
 
@@ -73,52 +81,19 @@ void TFrmProcess::showEvent(QShowEvent *event)
     if (Started)
         return;
     Started = true;
-    if (Project.Audios()->Count() == 0)
-        PostWindowMessage(this, StartExportMessage);
-    else
-        MixMusic();
-}
-
-void TFrmProcess::MixMusic()
-{
-    // The library notifies on its own thread; each notification is handled here as a message.
-    Mix = std::make_unique<TMusicMix>([this](int code, int value) {
-        PostWindowMessage(this, MixProgressMessage, code, value);
-    });
-    // Without a usable music file the movie is made without music, as after a failed mix.
-    if (!Mix->MixMusic(*Project.Audios(), MixedMusicPath()))
-        PostWindowMessage(this, StartExportMessage);
-}
-
-void TFrmProcess::MixProgress(int code, qint64 value)
-{
-    switch (code) {
-    case 0:
-        progressbar->setValue(Mix ? Mix->Percent(int(value)) : 0);
-        break;
-    case 1:
-        progressbar->setValue(100);
-        StartExport();
-        break;
-    case 2:
-        progressbar->setValue(0);
-        edtShow->setText(PublishStageText(1));
-        break;
-    default:
-        break;
-    }
+    PostWindowMessage(this, StartExportMessage);
 }
 
 void TFrmProcess::StartExport()
 {
-    if (Mix)
-        Warnings << Mix->Warnings();
     if (Project.CancelRequested()) {
         Ended = true;
         close();
         return;
     }
-    ExportThread = std::make_unique<TExportThread>(Project, this, Sender);
+    Publisher = std::make_unique<TPublisher>(Project);
+    ExportThread.reset(QThread::create([this] { Outcome = Publisher->Run(Relay); }));
+    connect(ExportThread.get(), &QThread::finished, this, &TFrmProcess::PublishEnded);
     ExportThread->start();
 }
 
@@ -127,10 +102,8 @@ void TFrmProcess::BtnCancelClick()
     if (Ended)
         return;
     Project.SetCancelRequested(true);
-    if (Mix)
-        Mix->Cancel();
-    if (ExportThread)
-        ExportThread->requestInterruption();
+    if (Publisher)
+        Publisher->Cancel();
 }
 
 void TFrmProcess::reject()
@@ -143,59 +116,43 @@ void TFrmProcess::reject()
 
 void TFrmProcess::Progress(int percent, int stage)
 {
-    if (stage == PublishStagePack) {
+    emit ReportArrived(percent, stage);
+    if (stage == PublishStageMusic) {
+        edtShow->setText(PublishStageText(1));
+    } else if (stage == PublishStagePack) {
         edtShow->setText(PublishStageText(3));
         repaint();
     } else if (stage == PublishStagePhotos) {
         edtShow->setText(PublishStageText(2));
     }
     progressbar->setValue(std::clamp(percent, 0, 100));
+    Relay.Handled();
+}
+
+void TFrmProcess::PublishEnded()
+{
+    Ended = true;
+    switch (Outcome.Status) {
+    case PublishStatus::Published:
+        ApplyPublishResults(Project, Publisher->Results());
+        FinishOutput();
+        break;
+    case PublishStatus::Failed:
+        Failed(Outcome.Message);
+        break;
+    case PublishStatus::Cancelled:
+        break;
+    }
+    close();
 }
 
 bool TFrmProcess::event(QEvent *event)
 {
-    // Only the window's own messages are TMessageEvents.
-    const auto message = [event] { return static_cast<TMessageEvent *>(event); };
-    switch (int(event->type())) {
-    case StartExportMessage:
+    if (int(event->type()) == StartExportMessage) {
         StartExport();
         return true;
-    case MixProgressMessage:
-        MixProgress(int(message()->wParam()), message()->lParam());
-        return true;
-    case PublishProgressMessage:
-        Progress(int(message()->wParam()), int(message()->lParam()));
-        Sender.Handled();
-        return true;
-    case PublishNoticeMessage:
-        ShowMessage(this, message()->text(), PromptIcon::Warning);
-        Sender.Handled();
-        return true;
-    case PublishWarningMessage:
-        Warnings << message()->text();
-        Sender.Handled();
-        return true;
-    case PublishFinishedMessage:
-        Ended = true;
-        try {
-            FinishOutput();
-        } catch (const AppError &error) {
-            Failed(error.message());
-        }
-        close();
-        return true;
-    case PublishCancelledMessage:
-        Ended = true;
-        close();
-        return true;
-    case PublishFailedMessage:
-        Ended = true;
-        Failed(message()->text());
-        close();
-        return true;
-    default:
-        return TBaseFrm::event(event);
     }
+    return TBaseFrm::event(event);
 }
 
 void TFrmProcess::Failed(const QString &reason)
@@ -216,49 +173,40 @@ void TFrmProcess::SuccessMessage(const QString &success)
 
 void TFrmProcess::FinishOutput()
 {
-    const QString movie = PackagedMoviePath();
     // The kinds without a success message tell their warnings before they hand the product on.
-    if (!Warnings.isEmpty() && (Kind == 3 || Kind == 4 || Kind == 5))
-        ShowMessage(this, Warnings.join(QLatin1Char('\n')), PromptIcon::Warning);
+    const auto tellWarnings = [this] {
+        if (!Warnings.isEmpty())
+            ShowMessage(this, Warnings.join(QLatin1Char('\n')), PromptIcon::Warning);
+    };
     switch (Kind) {
-    case 5:
+    case PublishKind::Preview:
+        tellWarnings();
         PostWindowMessage(MainWindow, WindowMessage::PreviewReady);
         break;
-    case 1:
-        MakeProgram(movie, Project.OutputPath(), ProgramFile(QStringLiteral("Slideplay.exe")),
-                    AttachedGallery(movie, AttachedGalleryTitle(Project, Project.OutputPath()), TAttachedHost::Program));
-        SuccessMessage();
-        break;
-    case 2:
-        MakeWebPage(movie, Project.OutputPath(), Project.Seting()->Width(), Project.Seting()->Height());
-        SuccessMessage();
-        break;
-    case 3:
+    case PublishKind::Email:
+        tellWarnings();
         hide();
         if (MailMayBeSent())
             SendByMail(Project.OutputPath());
         break;
-    case SingleFileKind:
+    case PublishKind::ScreenSaver:
+        tellWarnings();
+        hide();
+        InstallScreenSaver(Project.OutputPath());
+        break;
+    case PublishKind::SingleFile:
         SuccessMessage(LangText(QStringLiteral("msg_single_published"))
                            .arg(ShownByteSize(QFileInfo(Project.OutputPath()).size())));
         break;
-    case 4:
-        if (MakeScreenSaver(movie, Project.OutputPath(), ProgramFile(QStringLiteral("Saverhost.exe")),
-                            AttachedGallery(movie, AttachedGalleryTitle(Project, Project.OutputPath()),
-                                            TAttachedHost::ScreenSaver))) {
-            hide();
-            InstallScreenSaver(Project.OutputPath());
-        } else {
-            Failed(FileNotFoundText(ProgramFile(QStringLiteral("Saverhost.exe"))));
-        }
-        break;
-    case WebGalleryKind:
+    case PublishKind::WebGallery:
         // OK opens the gallery's page in the browser.
         if (Prompts().Message(this, LangText(QStringLiteral("msg_web_published")), ProductTitle(),
                               PromptButtons::OkCancel, PromptIcon::Information) == PromptAnswer::Ok)
             Desktop().OpenUrl(WebGalleryPageUrl(Project.OutputPath()));
         break;
-    default:
+    case PublishKind::Movie:
+    case PublishKind::Program:
+    case PublishKind::WebPage:
         SuccessMessage();
         break;
     }
@@ -276,7 +224,7 @@ bool TFrmProcess::MailMayBeSent()
     return answer == PromptAnswer::No;
 }
 
-void ShowPublishProgress(int kind, QWidget *mainWindow, TProjItem &project)
+void ShowPublishProgress(PublishKind kind, QWidget *mainWindow, TProjItem &project)
 {
     project.SetCancelRequested(false);
     TFrmProcess window(mainWindow, project, kind);

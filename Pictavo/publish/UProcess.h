@@ -1,32 +1,32 @@
 #pragma once
-// The progress window of a publish. With music, stage 1 mixes it into Temp/TempMusic.mp3; then
-// the worker runs stages 2 and 3 while the window shows the stage and a percentage, and at the end
-// the window finishes the product of the output kind: a success message (with the publish's
-// warnings), the program or web page
-// built from the movie, the screen saver installed, the e-mail program started, or the preview
+// The progress window of a publish. A publisher on a thread of its own runs the stages on a copy
+// of the project (with music, stage 1 mixes it into Temp/TempMusic.mp3) while the window shows
+// the stage and a percentage. When it has published, the window writes the results into the
+// project and finishes the product of the output kind for the user: a success message (with the
+// publish's warnings), the screen saver installed, the e-mail program started, or the preview
 // handed to the main window. Temp/ is removed when the window goes.
 
 #include "UBaseFrom.h"
-#include "publish/UMixMusic.h"
+#include "project/PublishKind.h"
+#include "publish/Publisher.h"
 #include "publish/UPublishThread.h"
 
 #include <memory>
 
 class QProgressBar;
+class QThread;
 class QPushButton;
 class QToolButton;
 class TProjItem;
 
-// Posted to the window by itself to start the worker.
+// Posted to the window by itself to start the publisher.
 constexpr int StartExportMessage = 0x1778;
-// Mixing progress, posted by the mixing library's callback: wParam the code, lParam the value.
-constexpr int MixProgressMessage = 0x1779;
 
 class TFrmProcess : public TBaseFrm {
     Q_OBJECT
 public:
     // `mainWindow` (also the owner) receives 0x177B when a preview is ready.
-    TFrmProcess(QWidget *mainWindow, TProjItem &project, int kind);
+    TFrmProcess(QWidget *mainWindow, TProjItem &project, PublishKind kind);
     ~TFrmProcess() override;
 
     QProgressBar *progressbar = nullptr;
@@ -40,19 +40,18 @@ public:
     // Every way of closing the window from outside: cancels a running publish, then closes.
     void reject() override;
 
+signals:
+    // A progress report arrived from the publisher, which waits until the window has shown it.
+    void ReportArrived(int percent, int stage);
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Stage 1. The project's music is mixed into Temp/TempMusic.mp3 before the worker starts; a
-    // publish goes on without music when the mix cannot be made. The mix reports through
-    // MixProgressMessage: code 2 when it starts, 0 with the seconds written, 1 at its end, which
-    // starts the worker.
-    void MixMusic();
-    void MixProgress(int code, qint64 value);
     void StartExport();
     void Progress(int percent, int stage);
+    void PublishEnded();
     // The failure box: the translated "msg_failed_swf" and, below it, why.
     void Failed(const QString &reason);
     void FinishOutput();
@@ -63,16 +62,17 @@ private:
     bool MailMayBeSent();
 
     TProjItem &Project;
-    const int Kind;
+    const PublishKind Kind;
     QWidget *const MainWindow;
-    TSentProgress Sender{this};
-    std::unique_ptr<TMusicMix> Mix;
-    std::unique_ptr<TExportThread> ExportThread;
+    TProgressRelay Relay;
+    std::unique_ptr<TPublisher> Publisher;
+    std::unique_ptr<QThread> ExportThread; // runs Publisher, writes Outcome
+    PublishOutcome Outcome;
     bool Started = false;
-    bool Ended = false; // the worker reported its result, or a cancelled mix ended
+    bool Ended = false; // the publisher has ended
     QStringList Warnings; // shown with the result
 };
 
 // Clears the project's cancel request, shows the progress window of output kind `kind` modally
 // over `mainWindow` and frees it when it closes.
-void ShowPublishProgress(int kind, QWidget *mainWindow, TProjItem &project);
+void ShowPublishProgress(PublishKind kind, QWidget *mainWindow, TProjItem &project);

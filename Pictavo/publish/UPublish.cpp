@@ -8,6 +8,7 @@
 #include "project/UPublicFunction.h"
 #include "publish/GalleryFolder.h"
 #include "publish/OutputCheck.h"
+#include "publish/PublishKindTraits.h"
 #include "publish/SingleFileOutput.h"
 #include "publish/WebGallery.h"
 #include "publish/WebGalleryOutput.h"
@@ -56,7 +57,7 @@ QString WithExtension(const QString &name, const QString &extension)
 
 } // namespace
 
-TFrmPublish::TFrmPublish(QWidget *owner, TProjItem &project, int kind, const QString &recentOutputFolder)
+TFrmPublish::TFrmPublish(QWidget *owner, TProjItem &project, PublishKind kind, const QString &recentOutputFolder)
     : TBaseFrm(owner, QStringLiteral("FrmPublish"), QStringLiteral("Publish Settings"), QSize(448, 334)),
       Kind(kind), Project(project), RecentFolder(recentOutputFolder)
 {
@@ -111,7 +112,7 @@ TFrmPublish::TFrmPublish(QWidget *owner, TProjItem &project, int kind, const QSt
     connect(Rad169, &QRadioButton::clicked, this, &TFrmPublish::EdtWidthChange);
     connect(Rad43, &QRadioButton::clicked, this, &TFrmPublish::EdtWidthChange);
 
-    if (Kind == WebGalleryKind)
+    if (PublishesFolder(Kind))
         AddSharingChoices();
     FormCreate();
 
@@ -127,10 +128,12 @@ TFrmPublish::TFrmPublish(QWidget *owner, TProjItem &project, int kind, const QSt
     EdtPath->setText(QFileInfo(recentOutputFolder).isDir() ? recentOutputFolder : QString());
     ComQuality->setCurrentIndex(IndexOfQuality(seting.ImgQuality()));
     EdtName->setText(WithExtension(name, KindExtension(Kind)));
-    if (Kind == 0 || Kind == 2) {
-        lblURLHint->setText(LangText(Kind == 0 ? QStringLiteral("msg_click_here") : QStringLiteral("msg_click_learn")));
+    if (Kind == PublishKind::Movie || Kind == PublishKind::WebPage) {
+        lblURLHint->setText(
+            LangText(Kind == PublishKind::Movie ? QStringLiteral("msg_click_here") : QStringLiteral("msg_click_learn")));
         lblURLHint->show();
-    }}
+    }
+}
 
 void TFrmPublish::AddSharingChoices()
 {
@@ -164,21 +167,15 @@ int TFrmPublish::IndexOfQuality(int quality)
     return quality == 50 ? 0 : quality == 85 ? 1 : 2;
 }
 
-QString TFrmPublish::KindExtension(int kind)
+QString TFrmPublish::KindExtension(PublishKind kind)
 {
-    switch (kind) {
-    case 1: return QStringLiteral(".exe");
-    case 2:
-    case SingleFileKind: return QStringLiteral(".html");
-    case 4: return QStringLiteral(".scr");
-    case WebGalleryKind: return QString(); // a folder
-    default: return QStringLiteral(".swf");
-    }
+    return QString::fromLatin1(KindTraits(kind).Extension);
 }
 
-QString TFrmPublish::HintTopic(int kind)
+QString TFrmPublish::HintTopic(PublishKind kind)
 {
-    return kind == 0 ? QStringLiteral("faq.html#share_swf_website") : QStringLiteral("faq.html#share_html_website");
+    return kind == PublishKind::Movie ? QStringLiteral("faq.html#share_swf_website")
+                                      : QStringLiteral("faq.html#share_html_website");
 }
 
 void TFrmPublish::showEvent(QShowEvent *event)
@@ -267,7 +264,7 @@ void TFrmPublish::Confirm()
     QString path = EdtPath->text().trimmed();
     IncludeBackslash(path);
     path += EdtName->text();
-    const bool folder = Kind == WebGalleryKind;
+    const bool folder = PublishesFolder(Kind);
     if (const QString problem = WebGalleryReplaceProblem(path); folder && !problem.isEmpty()) {
         // A web gallery replaces only an earlier one that holds nothing else: whatever else is there stays.
         Prompts().Message(this, LangText(QStringLiteral("msg_web_not_gallery")) + QStringLiteral("\n\n") + problem,
@@ -282,7 +279,7 @@ void TFrmPublish::Confirm()
         return;
     }
     // The e-mail writes its one-file gallery beside the movie, which is replaced as well.
-    if (QFileInfo::exists(path) || (Kind == 3 && QFileInfo::exists(MailGalleryPath(path)))) {
+    if (QFileInfo::exists(path) || (Kind == PublishKind::Email && QFileInfo::exists(MailGalleryPath(path)))) {
         const QString question = folder ? QStringLiteral("msg_web_replace") : QStringLiteral("msg_the_output");
         if (Prompts().Message(this, LangText(question), ProductTitle(), PromptButtons::OkCancel,
                               PromptIcon::Information) !=

@@ -5,6 +5,7 @@
 // what it shares beyond the photos (photo details, downloads) in the project.
 
 #include "UBaseFrom.h"
+#include "project/PublishKind.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +20,7 @@ class TFrmPublish : public TBaseFrm {
     Q_OBJECT
 public:
     // `recentOutputFolder` is the recent-folders list's output line.
-    TFrmPublish(QWidget *owner, TProjItem &project, int kind, const QString &recentOutputFolder);
+    TFrmPublish(QWidget *owner, TProjItem &project, PublishKind kind, const QString &recentOutputFolder);
 
     // The output folder to remember: changed only when OK confirmed overwriting a file.
     const QString &RecentOutputFolder() const { return RecentFolder; }
@@ -27,11 +28,11 @@ public:
     static int QualityOfIndex(int index);
     static int IndexOfQuality(int quality);
     // The extension forced for output kind `kind`.
-    static QString KindExtension(int kind);
+    static QString KindExtension(PublishKind kind);
     // The help topic the hint label opens for output kind `kind`.
-    static QString HintTopic(int kind);
+    static QString HintTopic(PublishKind kind);
 
-    const int Kind;
+    const PublishKind Kind;
     QGroupBox *grpOptions = nullptr;
     QLabel *labSize = nullptr;
     QLabel *labWidth = nullptr;

@@ -7,6 +7,7 @@
 #include "project/UPublicFunction.h"
 #include "publish/PhotoEncoder.h"
 #include "publish/ProgressReceiver.h"
+#include "publish/PublishKindTraits.h"
 #include "publish/SWFStreamReader.h"
 #include "publish/StreamIO.h"
 #include "publish/UMixMusic.h"
@@ -89,15 +90,11 @@ QSize TPublishFlash::ImageBox(int width, int height)
 
 QString TPublishFlash::OutputMoviePath() const
 {
-    switch (Project.OutputKind()) {
-    case 0:
-    case 3:
-        if (Project.OutputPath().isEmpty())
-            throw AppError(QStringLiteral("No output file was chosen"));
-        return Project.OutputPath();
-    default:
+    if (!KindTraits(Project.OutputKind()).MovieAtOutput)
         return PackagedMoviePath();
-    }
+    if (Project.OutputPath().isEmpty())
+        throw AppError(QStringLiteral("No output file was chosen"));
+    return Project.OutputPath();
 }
 
 void TPublishFlash::CheckCancel() const

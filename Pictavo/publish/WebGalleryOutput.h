@@ -12,9 +12,6 @@
 class TProgressReceiver;
 class TProjItem;
 
-// The output kind of the web gallery, beside 0 movie … 5 preview.
-constexpr uint8_t WebGalleryKind = 6;
-
 // The page title of the project's gallery: the project file's name, or for an untitled project the
 // gallery folder's name.
 QString WebGalleryTitle(const TProjItem &project, const QString &folder);

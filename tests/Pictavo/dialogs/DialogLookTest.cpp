@@ -176,13 +176,13 @@ TEST_F(DialogLookTest, EveryDialogReadsWellOnTheDarkForm)
     ExpectReadable(missing);
     TFrmAbout about(&mainWindow);
     ExpectReadable(about);
-    TFrmPublish publish(&mainWindow, project, 0, TestDir());
+    TFrmPublish publish(&mainWindow, project, PublishKind::Movie, TestDir());
     ExpectReadable(publish);
     TFrmTemplateSet templates(&mainWindow, project);
     ExpectReadable(templates);
     TFrmMusicSet music(&mainWindow, project);
     ExpectReadable(music);
-    TFrmProcess progress(&mainWindow, project, 0);
+    TFrmProcess progress(&mainWindow, project, PublishKind::Movie);
     ExpectReadable(progress);
 }
 

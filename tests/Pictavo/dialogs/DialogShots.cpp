@@ -192,7 +192,7 @@ int main(int argc, char **argv)
         ApplyStartupValues(project);
     }
     {
-        TFrmPublish dialog(&owner, project, 0, QDir::homePath());
+        TFrmPublish dialog(&owner, project, PublishKind::Movie, QDir::homePath());
         ok &= shoot(dialog, out + "publish-settings.png");
         // The quality list opened: it drops down from its own box.
         ShowSettled(dialog);
@@ -207,12 +207,12 @@ int main(int argc, char **argv)
     {
         // For a web gallery: what it shares beyond the photos, details chosen, downloads not.
         project.Seting()->SetPhotoDetails(true);
-        TFrmPublish dialog(&owner, project, WebGalleryKind, QDir::homePath());
+        TFrmPublish dialog(&owner, project, PublishKind::WebGallery, QDir::homePath());
         ok &= shoot(dialog, out + "publish-settings-web.png");
         project.Seting()->SetPhotoDetails(false);
     }
     {
-        TFrmProcess window(&owner, project, 0);
+        TFrmProcess window(&owner, project, PublishKind::Movie);
         HoldStart hold;
         window.installEventFilter(&hold);
         window.edtShow->setText(PublishStageText(2));

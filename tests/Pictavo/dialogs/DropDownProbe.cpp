@@ -86,7 +86,7 @@ int main(int argc, char **argv)
         OpenList(dialog, *dialog.color, "color", shots);
     }
     {
-        TFrmPublish dialog(&owner, project, 0, QDir::homePath());
+        TFrmPublish dialog(&owner, project, PublishKind::Movie, QDir::homePath());
         OpenList(dialog, *dialog.ComQuality, "ComQuality", shots);
     }
     return 0;

@@ -21,24 +21,29 @@ namespace {
 
 const QString DataDir = QStringLiteral(PROGRAM_FOLDER "/");
 
-// Sees every progress report before the progress window handles it: records the stage text the
-// window showed until then, and acts on the window at the report that begins `stage`.
+// Sees every progress report before the progress window shows it (the publisher waits
+// meanwhile): records the stage text the window showed until then, and acts on the window at the
+// report that begins `stage`.
 class StageWatcher final : public QObject {
 public:
     StageWatcher(int stage, std::function<void(TFrmProcess &)> action) : Stage(stage), Action(std::move(action)) {}
+    // Joins each progress window as it shows, before its publisher starts.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *window = qobject_cast<TFrmProcess *>(watched);
-        if (!window || int(event->type()) != PublishProgressMessage)
-            return false;
-        if (Labels.isEmpty() || Labels.last() != window->edtShow->text())
-            Labels << window->edtShow->text();
-        if (static_cast<TMessageEvent *>(event)->lParam() == Stage) {
+        if (window && event->type() == QEvent::Show)
+            connect(window, &TFrmProcess::ReportArrived, this, [this, window](int, int stage) { Report(*window, stage); });
+        return false;
+    }
+    void Report(TFrmProcess &window, int stage)
+    {
+        if (Labels.isEmpty() || Labels.last() != window.edtShow->text())
+            Labels << window.edtShow->text();
+        if (stage == Stage) {
             ++Seen;
             if (Action)
-                Action(*window);
+                Action(window);
         }
-        return false;
     }
     const int Stage;
     std::function<void(TFrmProcess &)> Action;
@@ -76,9 +81,9 @@ protected:
     QByteArray savedHome;
 
     // Publishes with output kind `kind` to `output` and returns once the window has gone.
-    void Publish(int kind, const QString &output, StageWatcher *watcher = nullptr)
+    void Publish(PublishKind kind, const QString &output, StageWatcher *watcher = nullptr)
     {
-        project.SetOutputKind(uint8_t(kind));
+        project.SetOutputKind(kind);
         project.SetOutputPath(output);
         // Seen by the application before any window gets an event, so no report is missed.
         if (watcher)
@@ -95,7 +100,7 @@ TEST_F(ProgressWindowTest, MoviePublishShowsTheSuccessMessageAndTheFileInTheFile
 {
     const QString output = TestDir() + "out/trip.swf";
     prompts.answers = {PromptAnswer::Ok};
-    Publish(0, output);
+    Publish(PublishKind::Movie, output);
     ASSERT_TRUE(QFileInfo(output).isFile());
     EXPECT_TRUE(ReadTestFile(output).contains("*****"));
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_publishsuccess")}));
@@ -107,7 +112,7 @@ TEST_F(ProgressWindowTest, MoviePublishShowsTheSuccessMessageAndTheFileInTheFile
     prompts.messages.clear();
     desktop.shown.clear();
     prompts.answers = {PromptAnswer::Cancel};
-    Publish(0, output);
+    Publish(PublishKind::Movie, output);
     EXPECT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(desktop.shown.isEmpty());
 }
@@ -131,9 +136,9 @@ TEST_F(ProgressWindowTest, AProgramFolderThatIsOnlyReadServesImportSaveAndPublis
     const QString saved = TestDir() + "projects/trip.vlpj";
     ASSERT_TRUE(window->Features().SaveProjectTo(*window, saved));
     prompts.answers = {PromptAnswer::Ok, PromptAnswer::No};
-    window->Project().SetOutputKind(0);
+    window->Project().SetOutputKind(PublishKind::Movie);
     window->Project().SetOutputPath(TestDir() + "out/trip.swf");
-    ShowPublishProgress(0, &mainWindow, window->Project());
+    ShowPublishProgress(PublishKind::Movie, &mainWindow, window->Project());
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_publishsuccess")}));
     EXPECT_TRUE(ReadTestFile(TestDir() + "out/trip.swf").contains("*****"));
     EXPECT_TRUE(window->close()) << "after No to saving the published project";
@@ -156,9 +161,10 @@ TEST_F(ProgressWindowTest, MusicIsMixedFirstAndPackedIntoTheMovie)
     const QString output = TestDir() + "out/music.swf";
     prompts.answers = {PromptAnswer::Cancel};
     StageWatcher photos(PublishStagePhotos, nullptr);
-    Publish(0, output, &photos);
+    Publish(PublishKind::Movie, output, &photos);
     ASSERT_TRUE(QFileInfo(output).isFile());
-    EXPECT_EQ(photos.Labels.value(0), "(1/3)  " + LangText("frm_publish_editmusic") + "...");
+    // The mix's first report finds the window as it opened.
+    EXPECT_EQ(photos.Labels.mid(0, 2), QStringList({"", "(1/3)  " + LangText("frm_publish_editmusic") + "..."}));
     EXPECT_TRUE(project.Seting()->UseMusic());
     EXPECT_GT(project.Seting()->CRTS(), 0);
 }
@@ -175,7 +181,7 @@ TEST_F(ProgressWindowTest, WarningsAreShownWithTheSuccessMessage)
     WriteTestFile(broken, "not a picture");
     AddPhoto(project, broken);
     prompts.answers = {PromptAnswer::Cancel};
-    Publish(0, TestDir() + "out/warned.swf");
+    Publish(PublishKind::Movie, TestDir() + "out/warned.swf");
     ASSERT_TRUE(QFileInfo(TestDir() + "out/warned.swf").isFile());
     EXPECT_EQ(prompts.messages,
               QStringList{LangText("msg_publishsuccess") + "\n\nThe music file " + TestDir() +
@@ -187,8 +193,8 @@ TEST_F(ProgressWindowTest, WarningsAreShownWithTheSuccessMessage)
 TEST_F(ProgressWindowTest, ProgramAndWebPageAreBuiltFromTheMovie)
 {
     prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Cancel};
-    Publish(1, TestDir() + "out/trip.exe");
-    Publish(2, TestDir() + "out/page.html");
+    Publish(PublishKind::Program, TestDir() + "out/trip.exe");
+    Publish(PublishKind::WebPage, TestDir() + "out/page.html");
     EXPECT_TRUE(ReadTestFile(TestDir() + "out/trip.exe").startsWith(ReadTestFile(ProgramDir() + "Slideplay.exe")));
     EXPECT_TRUE(ReadTestFile(TestDir() + "out/page.html").contains("page.swf"));
     EXPECT_TRUE(QFileInfo(TestDir() + "out/page.swf").isFile());
@@ -199,7 +205,7 @@ TEST_F(ProgressWindowTest, FailureShowsOneMessageAndRemovesTheWorkFolder)
 {
     QFile::remove(ProgramDir() + "libavcodec-52.dll"); // the template pack
     const QString output = TestDir() + "out/trip.swf";
-    Publish(0, output);
+    Publish(PublishKind::Movie, output);
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf") + "\n\nFile Not Found " + ProgramDir() + "libavcodec-52.dll"}));
     EXPECT_EQ(prompts.icons, std::vector<PromptIcon>({PromptIcon::Error}));
     EXPECT_FALSE(QFileInfo::exists(output));
@@ -213,15 +219,15 @@ TEST_F(ProgressWindowTest, FailureBoxNamesTheFileAndTheSystemsReason)
     const QString file = TestDir() + "a-file";
     WriteTestFile(file, "a file, not a folder");
     const struct {
-        int kind;
+        PublishKind kind;
         QString output;
         const char *reason;
     } cases[] = {
-        {0, file + "/lumivue-gallery.swf", "Not a directory"},
-        {1, file + "/lumivue-gallery.exe", "Not a directory"},
-        {2, file + "/lumivue-gallery.html", "Not a directory"},
-        {4, file + "/lumivue-gallery.scr", "Not a directory"},
-        {WebGalleryKind, file + "/lumivue-gallery", "Not a directory"},
+        {PublishKind::Movie, file + "/lumivue-gallery.swf", "Not a directory"},
+        {PublishKind::Program, file + "/lumivue-gallery.exe", "Not a directory"},
+        {PublishKind::WebPage, file + "/lumivue-gallery.html", "Not a directory"},
+        {PublishKind::ScreenSaver, file + "/lumivue-gallery.scr", "Not a directory"},
+        {PublishKind::WebGallery, file + "/lumivue-gallery", "Not a directory"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.output.toStdString());
@@ -241,10 +247,13 @@ TEST_F(ProgressWindowTest, FailureBoxNamesTheFileAndTheSystemsReason)
 TEST_F(ProgressWindowTest, OutputNamesOfTheLongestLengthArePublished)
 {
     for (const QString extension : {".swf", ".exe", ".html", ".scr", ""}) {
-        const int kind = extension == ".swf" ? 0 : extension == ".exe" ? 1 : extension == ".html" ? 2
-                         : extension == ".scr" ? 4 : WebGalleryKind;
+        const PublishKind kind = extension == ".swf"    ? PublishKind::Movie
+                                 : extension == ".exe"  ? PublishKind::Program
+                                 : extension == ".html" ? PublishKind::WebPage
+                                 : extension == ".scr"  ? PublishKind::ScreenSaver
+                                                        : PublishKind::WebGallery;
         const QString output = TestDir() + "out/" + QString(255 - extension.size(), QLatin1Char('n')) + extension;
-        SCOPED_TRACE(kind);
+        SCOPED_TRACE(int(kind));
         prompts.messages.clear();
         Publish(kind, output);
         EXPECT_TRUE(QFileInfo::exists(output));
@@ -269,7 +278,7 @@ TEST_F(ProgressWindowTest, CancelDuringThePhotosLeavesTheOutputUntouched)
     for (const auto &[way, action] : ways) {
         WriteTestFile(output, "the previous movie");
         StageWatcher watcher(PublishStagePhotos, action);
-        Publish(0, output, &watcher);
+        Publish(PublishKind::Movie, output, &watcher);
         EXPECT_EQ(watcher.Seen, 1) << way;
         EXPECT_EQ(ReadTestFile(output), "the previous movie") << way;
         EXPECT_TRUE(prompts.messages.isEmpty()) << way;
@@ -281,7 +290,7 @@ TEST_F(ProgressWindowTest, CancelDuringThePhotosLeavesTheOutputUntouched)
 TEST_F(ProgressWindowTest, PreviewPostsToTheMainWindowWithoutAMessage)
 {
     StageWatcher packing(PublishStagePack, nullptr);
-    Publish(5, {}, &packing);
+    Publish(PublishKind::Preview, {}, &packing);
     QCoreApplication::sendPostedEvents(&mainWindow);
     EXPECT_EQ(packing.Seen, 1);
     // Without music the window goes straight to stage 2: it never shows the stage 1 text.
@@ -300,7 +309,7 @@ TEST_F(ProgressWindowTest, WebGalleryIsWrittenByTheWorkerAndOfferedInTheBrowser)
     const QString output = TestDir() + "out/trip";
     prompts.answers = {PromptAnswer::Ok};
     StageWatcher packing(PublishStagePack, nullptr);
-    Publish(WebGalleryKind, output, &packing);
+    Publish(PublishKind::WebGallery, output, &packing);
     EXPECT_EQ(packing.Seen, 1);
     EXPECT_TRUE(IsWebGalleryFolder(output));
     EXPECT_TRUE(QFileInfo(output + "/thumbs/0003.jpg").isFile());
@@ -312,7 +321,7 @@ TEST_F(ProgressWindowTest, WebGalleryIsWrittenByTheWorkerAndOfferedInTheBrowser)
     // A folder that is not a web gallery stays as it was; the publish fails.
     prompts.messages.clear();
     WriteTestFile(TestDir() + "out/letters/letter.txt", "dear");
-    Publish(WebGalleryKind, TestDir() + "out/letters");
+    Publish(PublishKind::WebGallery, TestDir() + "out/letters");
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].startsWith(LangText("msg_failed_swf") + "\n\n")) << prompts.messages[0].toStdString();
     EXPECT_TRUE(prompts.messages[0].contains(TestDir() + "out/letters")) << prompts.messages[0].toStdString();
@@ -322,7 +331,7 @@ TEST_F(ProgressWindowTest, WebGalleryIsWrittenByTheWorkerAndOfferedInTheBrowser)
 TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)
 {
     const QString output = TestDir() + "out/trip.scr";
-    Publish(4, output);
+    Publish(PublishKind::ScreenSaver, output);
     const QString installed = ScreenSaverFolder() + "/trip.scr";
     EXPECT_EQ(ScreenSaverFolder(), TestDir() + "data/screensavers");
     EXPECT_EQ(ReadTestFile(installed), ReadTestFile(output));
@@ -343,7 +352,7 @@ TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)
     QFile::setPermissions(TestDir() + "bin/xscreensaver-command", QFile::ReadOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", (TestDir() + "bin:").toUtf8() + path);
-    Publish(4, output);
+    Publish(PublishKind::ScreenSaver, output);
     qputenv("PATH", path);
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_EQ(desktop.started, QStringList({"/usr/bin/xscreensaver-settings"}));
@@ -354,7 +363,7 @@ TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)
     prompts.messages.clear();
     QFile::remove(TestDir() + "home/.xscreensaver");
     QDir().mkpath(TestDir() + "home/.xscreensaver");
-    Publish(4, output);
+    Publish(PublishKind::ScreenSaver, output);
     ASSERT_EQ(prompts.messages.size(), 1);
     EXPECT_TRUE(prompts.messages[0].startsWith(LangText("msg_saver_not_listed").arg(installed, "")))
         << prompts.messages[0].toStdString();
@@ -362,7 +371,7 @@ TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)
 
     prompts.messages.clear();
     QFile::remove(ProgramDir() + "Saverhost.exe");
-    Publish(4, TestDir() + "out/other.scr");
+    Publish(PublishKind::ScreenSaver, TestDir() + "out/other.scr");
     EXPECT_EQ(prompts.messages, QStringList({LangText("msg_failed_swf") + "\n\nFile Not Found " + ProgramDir() + "Saverhost.exe"}));
     EXPECT_FALSE(QFileInfo::exists(TestDir() + "out/other.scr"));
 }
@@ -370,7 +379,7 @@ TEST_F(ProgressWindowTest, ScreenSaverIsInstalledIntoTheUsersFolder)
 TEST_F(ProgressWindowTest, EmailStartsTheMailProgramOrSaysItCouldNot)
 {
     const QString output = TestDir() + "out/trip.swf";
-    Publish(3, output);
+    Publish(PublishKind::Email, output);
     const QString mailer = ProgramDir() + "Mailsend.exe";
     EXPECT_EQ(desktop.started, QStringList({mailer + " " + output}));
     EXPECT_EQ(prompts.messages, QStringList({mailer + " \"" + output + "\"" + LangText("msg_run_is_failed")}));
@@ -378,7 +387,7 @@ TEST_F(ProgressWindowTest, EmailStartsTheMailProgramOrSaysItCouldNot)
     prompts.messages.clear();
     WriteTestFile(mailer, "#!/bin/sh\n");
     QFile::setPermissions(mailer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Publish(3, output);
+    Publish(PublishKind::Email, output);
     EXPECT_TRUE(prompts.messages.isEmpty());
     EXPECT_TRUE(QFileInfo(output).isFile());
 }
@@ -388,7 +397,7 @@ TEST_F(ProgressWindowTest, OneFileGalleryIsWrittenAndItsSizeShown)
 {
     const QString output = TestDir() + "out/trip.html";
     prompts.answers = {PromptAnswer::Ok};
-    Publish(SingleFileKind, output);
+    Publish(PublishKind::SingleFile, output);
     ASSERT_TRUE(QFileInfo(output).isFile());
     EXPECT_TRUE(ReadTestFile(output).contains("application/x-lumivue-file"));
     EXPECT_EQ(prompts.messages,
@@ -418,7 +427,7 @@ TEST_F(ProgressWindowTest, AnEmailTooLargeForMailIsNotMadeUnasked)
         prompts.answers = {answer};
         desktop.started.clear();
         mainWindow.messages.clear();
-        Publish(3, output);
+        Publish(PublishKind::Email, output);
         QCoreApplication::sendPostedEvents(&mainWindow);
         const qint64 size = QFileInfo(output).size() + QFileInfo(TestDir() + "out/trip.html").size();
         ASSERT_GT(size, MailSizeLimit);

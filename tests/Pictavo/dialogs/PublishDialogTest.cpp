@@ -31,7 +31,7 @@ protected:
 
 TEST_F(PublishDialogTest, WidthAndHeightFollowTheAspect)
 {
-    TFrmPublish dialog(&mainWindow, project, 0, OutDir());
+    TFrmPublish dialog(&mainWindow, project, PublishKind::Movie, OutDir());
     EXPECT_EQ(dialog.EdtWidth->value(), 960);
     EXPECT_EQ(dialog.EdtHeight->value(), 540);
     EXPECT_TRUE(dialog.Rad169->isChecked());
@@ -59,7 +59,7 @@ TEST_F(PublishDialogTest, ShownValuesComeFromTheProjectWithoutRelinking)
     project.Seting()->SetHeight(800);
     project.Seting()->SetOutType(st_43);
     project.Seting()->SetImgQuality(75);
-    TFrmPublish dialog(&mainWindow, project, 0, TestDir() + "no such folder");
+    TFrmPublish dialog(&mainWindow, project, PublishKind::Movie, TestDir() + "no such folder");
     EXPECT_EQ(dialog.EdtHeight->value(), 800);
     EXPECT_TRUE(dialog.Rad43->isChecked());
     EXPECT_EQ(dialog.ComQuality->currentIndex(), 2); // "Low Quality"
@@ -69,7 +69,7 @@ TEST_F(PublishDialogTest, ShownValuesComeFromTheProjectWithoutRelinking)
 }
 
 struct KindCase {
-    int kind;
+    PublishKind kind;
     const char *typed;
     const char *written;
     const char *hintKey; // nullptr: the hint stays hidden
@@ -78,33 +78,33 @@ struct KindCase {
 TEST_F(PublishDialogTest, OkForcesTheKindsExtensionAndStoresTheOutputPath)
 {
     const KindCase cases[] = {
-        {0, "gallery.exe", "gallery.swf", "msg_click_here"},
-        {1, "gallery.swf", "gallery.exe", nullptr},
-        {2, "gallery.swf", "gallery.html", "msg_click_learn"},
-        {3, "gallery.html", "gallery.swf", nullptr},
-        {4, "gallery", "gallery.scr", nullptr},
-        {WebGalleryKind, "gallery.html", "gallery", nullptr}, // a folder
-        {WebGalleryKind, "my.trip", "my.trip", nullptr},
+        {PublishKind::Movie, "gallery.exe", "gallery.swf", "msg_click_here"},
+        {PublishKind::Program, "gallery.swf", "gallery.exe", nullptr},
+        {PublishKind::WebPage, "gallery.swf", "gallery.html", "msg_click_learn"},
+        {PublishKind::Email, "gallery.html", "gallery.swf", nullptr},
+        {PublishKind::ScreenSaver, "gallery", "gallery.scr", nullptr},
+        {PublishKind::WebGallery, "gallery.html", "gallery", nullptr}, // a folder
+        {PublishKind::WebGallery, "my.trip", "my.trip", nullptr},
     };
     for (const KindCase &test : cases) {
         project.SetOutputPath({});
         TFrmPublish dialog(&mainWindow, project, test.kind, OutDir() + "/");
-        EXPECT_EQ(dialog.lblURLHint->isVisibleTo(&dialog), test.hintKey != nullptr) << test.kind;
+        EXPECT_EQ(dialog.lblURLHint->isVisibleTo(&dialog), test.hintKey != nullptr) << int(test.kind);
         if (test.hintKey) {
             EXPECT_EQ(dialog.lblURLHint->text(), LangText(test.hintKey));
         }
         dialog.EdtName->setText(test.typed);
         dialog.Confirm();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted) << test.kind;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << int(test.kind);
         // The folder already ends with "/": no second one.
-        EXPECT_EQ(project.OutputPath(), OutDir() + "/" + test.written) << test.kind;
+        EXPECT_EQ(project.OutputPath(), OutDir() + "/" + test.written) << int(test.kind);
     }
     EXPECT_TRUE(prompts.messages.isEmpty());
 }
 
 TEST_F(PublishDialogTest, OkRefusesBadNamesAndMissingFoldersAndAsksBeforeOverwriting)
 {
-    TFrmPublish dialog(&mainWindow, project, 0, OutDir());
+    TFrmPublish dialog(&mainWindow, project, PublishKind::Movie, OutDir());
     dialog.show();
     for (const char *bad : {"a:b.swf", "what?.swf", ""}) {
         dialog.EdtName->setText(bad);
@@ -136,7 +136,7 @@ TEST_F(PublishDialogTest, OkRefusesBadNamesAndMissingFoldersAndAsksBeforeOverwri
 
 TEST_F(PublishDialogTest, EnterPressesTheFocusedButton)
 {
-    TFrmPublish dialog(&mainWindow, project, 0, OutDir());
+    TFrmPublish dialog(&mainWindow, project, PublishKind::Movie, OutDir());
     dialog.show();
     dialog.btnLater->setFocus();
     PressKey(dialog.btnLater, Qt::Key_Return);
@@ -157,9 +157,9 @@ TEST_F(PublishDialogTest, OkRefusesAnOutputThatIsAnInputOrNoFile)
     ASSERT_TRUE(QFile::link(photo, OutDir() + "/page.swf"));
     QDir().mkpath(OutDir() + "/folder.swf");
     const struct {
-        int kind;
+        PublishKind kind;
         const char *name;
-    } refused[] = {{0, "linked.swf"}, {2, "page.html"}, {0, "folder.swf"}};
+    } refused[] = {{PublishKind::Movie, "linked.swf"}, {PublishKind::WebPage, "page.html"}, {PublishKind::Movie, "folder.swf"}};
     for (const auto &c : refused) {
         SCOPED_TRACE(c.name);
         TFrmPublish dialog(&mainWindow, project, c.kind, OutDir());
@@ -178,7 +178,7 @@ TEST_F(PublishDialogTest, HintLabelOpensTheHelpTopicOfTheKind)
 {
     WriteTestFile(ProgramDir() + "lumivue.chm", "ITSF");
     WriteTestFile(ProgramDir() + "help/faq.html", "<html></html>");
-    for (int kind : {0, 2}) {
+    for (PublishKind kind : {PublishKind::Movie, PublishKind::WebPage}) {
         TFrmPublish dialog(&mainWindow, project, kind, OutDir());
         dialog.show();
         ClickWidget(dialog.lblURLHint);
@@ -189,7 +189,7 @@ TEST_F(PublishDialogTest, HintLabelOpensTheHelpTopicOfTheKind)
     // With a viewer for compiled help installed, the help file itself is opened.
     desktop.opened.clear();
     desktop.foundProgram = "/usr/bin/xchm";
-    TFrmPublish dialog(&mainWindow, project, 0, OutDir());
+    TFrmPublish dialog(&mainWindow, project, PublishKind::Movie, OutDir());
     dialog.show();
     ClickWidget(dialog.lblURLHint);
     EXPECT_EQ(desktop.opened, QStringList({QUrl::fromLocalFile(ProgramDir() + "lumivue.chm").toString()}));
@@ -199,7 +199,7 @@ TEST_F(PublishDialogTest, FolderPickerStartsAtTheTypedFolderAndShowsHiddenOnes)
 {
     const QString hidden = OutDir() + "/.galleries";
     QDir().mkpath(hidden);
-    TFrmPublish dialog(&mainWindow, project, 0, OutDir());
+    TFrmPublish dialog(&mainWindow, project, PublishKind::Movie, OutDir());
     dialog.EdtPath->setText(OutDir());
     WhenShown<QFileDialog>([&](QFileDialog &picker) {
         EXPECT_EQ(picker.directory().absolutePath(), OutDir());
@@ -220,7 +220,7 @@ TEST_F(PublishDialogTest, CancelLeavesEverythingAsItWas)
         dialog.EdtName->setText("other.swf");
         dialog.btnLater->click();
     });
-    TFrmPublish dialog(&mainWindow, project, 0, OutDir());
+    TFrmPublish dialog(&mainWindow, project, PublishKind::Movie, OutDir());
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(project.OutputPath(), "/kept/path.swf");
     EXPECT_EQ(project.Seting()->Width(), 960);
@@ -228,7 +228,7 @@ TEST_F(PublishDialogTest, CancelLeavesEverythingAsItWas)
 
 TEST_F(PublishDialogTest, AWebGalleryReplacesOnlyAnEarlierOne)
 {
-    TFrmPublish dialog(&mainWindow, project, WebGalleryKind, OutDir());
+    TFrmPublish dialog(&mainWindow, project, PublishKind::WebGallery, OutDir());
     dialog.show();
     WriteTestFile(OutDir() + "/letters/letter.txt", "dear");
     dialog.EdtName->setText("letters");

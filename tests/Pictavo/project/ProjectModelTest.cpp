@@ -167,7 +167,7 @@ TEST(Assign, CopiesDeeplyAndMarks)
     source.Template()->SetDragType(st_Influence);
     source.Seting()->SetOutPut(QStringLiteral("/out"));
     source.SetOutputPath(QStringLiteral("/out/g.swf"));
-    source.SetOutputKind(4);
+    source.SetOutputKind(PublishKind::ScreenSaver);
     source.SetFileName(QStringLiteral("/p.vlpj"));
 
     TProjItem copy;
@@ -176,7 +176,7 @@ TEST(Assign, CopiesDeeplyAndMarks)
     copy.Assign(&source);
     EXPECT_EQ(copy.GetXMLText(), source.GetXMLText());
     EXPECT_EQ(copy.OutputPath(), source.OutputPath());
-    EXPECT_EQ(copy.OutputKind(), 4);
+    EXPECT_EQ(copy.OutputKind(), PublishKind::ScreenSaver);
     EXPECT_EQ(copy.FileName(), source.FileName());
     EXPECT_TRUE(copy.Modified());
     ASSERT_EQ(copy.Images()->Count(), 1);

@@ -61,7 +61,7 @@ protected:
         project.Seting()->SetHeight(540);
         project.Template()->SetSelectOffset(quint32(4 + first.size()));
         project.Template()->SetSelectSize(quint32(second.size()));
-        project.SetOutputKind(0);
+        project.SetOutputKind(PublishKind::Movie);
         project.SetOutputPath(dir.filePath("out/gallery.swf"));
     }
     void TearDown() override { qunsetenv("LUMIVUE_HOME"); }

@@ -149,19 +149,19 @@ TEST_F(BridgeTest, PublishCommandsNeedPhotosThenApplyTheDialogsChoice)
     EXPECT_EQ(seting->ImgQuality(), 100);
     EXPECT_EQ(seting->OutPut(), QStringLiteral("/out"));
     EXPECT_EQ(seting->OutType(), st_43);
-    EXPECT_EQ(main.Project().OutputKind(), 2);
+    EXPECT_EQ(main.Project().OutputKind(), PublishKind::WebPage);
 
     // A cancelled dialog still records the kind and exports nothing.
     features->calls.clear();
     features->publishChoice.reset();
     Command(QStringLiteral("BuildEmail"));
     EXPECT_EQ(features->calls, QStringList({"PublishSettings 3 play 0 loop 0"}));
-    EXPECT_EQ(main.Project().OutputKind(), 3);
+    EXPECT_EQ(main.Project().OutputKind(), PublishKind::Email);
 
     features->calls.clear();
     Command(QStringLiteral("BuildWeb"));
     EXPECT_EQ(features->calls, QStringList({"PublishSettings 6 play 0 loop 0"}));
-    EXPECT_EQ(main.Project().OutputKind(), WebGalleryKind);
+    EXPECT_EQ(main.Project().OutputKind(), PublishKind::WebGallery);
 }
 
 TEST_F(BridgeTest, ScreenSaverPlaysAndLoopsButTheProjectKeepsItsChoice)
@@ -195,7 +195,7 @@ TEST_F(BridgeTest, PreviewIsSizedToTheControlAndTheSizeIsRestored)
     EXPECT_EQ(features->calls, QStringList({"Export 5 520x360"}));
     EXPECT_EQ(main.Project().Seting()->Width(), 960);
     EXPECT_EQ(main.Project().Seting()->Height(), 540);
-    EXPECT_EQ(main.Project().OutputKind(), 5);
+    EXPECT_EQ(main.Project().OutputKind(), PublishKind::Preview);
 }
 
 TEST_F(BridgeTest, PreviewReadyHandsTheMovieOverOnlyWhenItExists)

@@ -255,9 +255,9 @@ TEST_F(EditorMovieTest, UploadCardShowsOnceAWebGalleryIsMade)
 
     features->publishChoice = PublishChoice{960, 540, 1, TestDir(), PublishChoice::Wide169};
     const QString gallery = TestDir() + QStringLiteral("trip");
-    features->onExport = [&](TFrmmain &window, int kind) {
-        const QString output = kind == WebGalleryKind ? gallery : TestDir() + QStringLiteral("trip.swf");
-        WriteTestFile(kind == WebGalleryKind ? gallery + QStringLiteral("/.lumivue-gallery") : output, "made");
+    features->onExport = [&](TFrmmain &window, PublishKind kind) {
+        const QString output = kind == PublishKind::WebGallery ? gallery : TestDir() + QStringLiteral("trip.swf");
+        WriteTestFile(kind == PublishKind::WebGallery ? gallery + QStringLiteral("/.lumivue-gallery") : output, "made");
         window.Project().SetOutputPath(output);
     };
     ClickMovieButton(main, "BuildSWF");

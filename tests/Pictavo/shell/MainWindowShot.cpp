@@ -155,7 +155,7 @@ int main(int argc, char **argv)
         const QString gallery = QDir::homePath() + QStringLiteral("/Galleries/Trip 2026");
         QDir().mkpath(gallery);
         QFile(gallery + QStringLiteral("/.lumivue-gallery")).open(QIODevice::WriteOnly);
-        window.Project().SetOutputKind(WebGalleryKind);
+        window.Project().SetOutputKind(PublishKind::WebGallery);
         window.Project().SetOutputPath(gallery);
         window.Project().Seting()->SetUploadTarget(QStringLiteral("sftp://anna@example.org/var/www/trip"));
         window.ShowProjectInfo();

@@ -258,7 +258,7 @@ TEST_F(PhotoEditTest, ReportsDuringAPublishWaitUntilItHasEnded)
         std::function<void()> during;
 
     protected:
-        void RunExport(TFrmmain &, int) override { during(); }
+        void RunExport(TFrmmain &, PublishKind) override { during(); }
     };
     TFrmmain &main = OpenWithPhotos({QStringLiteral("one.png")});
     Command(QStringLiteral("EditPhoto"), {QStringLiteral("0")});
@@ -272,7 +272,7 @@ TEST_F(PhotoEditTest, ReportsDuringAPublishWaitUntilItHasEnded)
         Report(photo.ID());
         editedDuring = photo.ISEdit();
     };
-    publishing.Export(main, 0);
+    publishing.Export(main, PublishKind::Movie);
     EXPECT_FALSE(editedDuring);
     QCoreApplication::sendPostedEvents(window.get());
     EXPECT_TRUE(photo.ISEdit());

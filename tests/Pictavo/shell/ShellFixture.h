@@ -81,17 +81,17 @@ public:
         calls << QStringLiteral("AddMusicFiles ") + files.join(u',');
     }
     void EditPhoto(TFrmmain &, int position) override { calls << QStringLiteral("EditPhoto %1").arg(position); }
-    std::optional<PublishChoice> PublishSettings(TFrmmain &window, int kind) override
+    std::optional<PublishChoice> PublishSettings(TFrmmain &window, PublishKind kind) override
     {
         const TTemplate *templ = window.Project().Template();
         calls << QStringLiteral("PublishSettings %1 play %2 loop %3")
-                     .arg(kind).arg(templ->AutoPlay()).arg(templ->AutoLoop());
+                     .arg(int(kind)).arg(templ->AutoPlay()).arg(templ->AutoLoop());
         return publishChoice;
     }
-    void Export(TFrmmain &window, int kind) override
+    void Export(TFrmmain &window, PublishKind kind) override
     {
         const TSeting *seting = window.Project().Seting();
-        calls << QStringLiteral("Export %1 %2x%3").arg(kind).arg(seting->Width()).arg(seting->Height());
+        calls << QStringLiteral("Export %1 %2x%3").arg(int(kind)).arg(seting->Width()).arg(seting->Height());
         if (onExport)
             onExport(window, kind);
     }
@@ -100,7 +100,7 @@ public:
     QStringList calls;
     bool saveResult = true;
     std::optional<PublishChoice> publishChoice;
-    std::function<void(TFrmmain &, int kind)> onExport; // what the publish leaves behind
+    std::function<void(TFrmmain &, PublishKind kind)> onExport; // what the publish leaves behind
 };
 
 class ShellTest : public ::testing::Test {
