@@ -26,7 +26,9 @@ PublishOutcome TPublisher::Run(TProgressReceiver &progress)
 {
     PublishOutcome outcome;
     try {
-        RunStages(progress);
+        MixMusic(progress);
+        MakeMovie(progress);
+        Package();
         CollectResults();
         outcome.Status = PublishStatus::Published;
         return outcome;
@@ -43,10 +45,14 @@ PublishOutcome TPublisher::Run(TProgressReceiver &progress)
     return outcome;
 }
 
-void TPublisher::RunStages(TProgressReceiver &progress)
+void TPublisher::MixMusic(TProgressReceiver &progress)
 {
     if (!MixProjectMusic(Copy, progress))
         throw AppError(QStringLiteral("Cancel"));
+}
+
+void TPublisher::MakeMovie(TProgressReceiver &progress)
+{
     TPublishFlash engine(Copy, progress);
     engine.PrepareImages();
     engine.Publish();
@@ -67,7 +73,6 @@ void TPublisher::RunStages(TProgressReceiver &progress)
     case MadeGallery::None:
         break;
     }
-    Package();
 }
 
 void TPublisher::Package()

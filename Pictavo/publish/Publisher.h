@@ -57,6 +57,12 @@ public:
     // published writes no product and removes the photo copies it made.
     PublishOutcome Run(TProgressReceiver &progress);
 
+    // The stages Run goes through, in this order. Each raises AppError, "Cancel" when it
+    // stopped at a cancel request.
+    void MixMusic(TProgressReceiver &progress);  // stage 1
+    void MakeMovie(TProgressReceiver &progress); // stages 2 and 3, with the gallery made from the movie
+    void Package();                              // the product built around the movie
+
     // Asks the running publish to stop at its next check. Safe from any thread and from a
     // signal handler.
     void Cancel() { Copy.SetCancelRequested(true); }
@@ -65,8 +71,6 @@ public:
     const TPublishResults &Results() const { return Handed; }
 
 private:
-    void RunStages(TProgressReceiver &progress);
-    void Package();
     void CollectResults();
     void RemoveMadePhotos() const;
 

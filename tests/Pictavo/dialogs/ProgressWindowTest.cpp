@@ -7,7 +7,9 @@
 #include "publish/SingleFileGallery.h"
 #include "publish/SingleFileOutput.h"
 #include "publish/UOutputFiles.h"
+#include "publish/Publisher.h"
 #include "publish/UProcess.h"
+#include "platform/AppError.h"
 #include "publish/WebGallery.h"
 #include "publish/WebGalleryOutput.h"
 
@@ -435,6 +437,110 @@ TEST_F(ProgressWindowTest, AnEmailTooLargeForMailIsNotMadeUnasked)
         EXPECT_EQ(mainWindow.Count(WindowMessage::PublishWebGallery), webGalleries);
         EXPECT_EQ(desktop.started, mailed ? QStringList({ProgramDir() + "Mailsend.exe " + output}) : QStringList());
     }
+}
+
+// The product around the movie (program, web page, screen saver) is built by the same publisher
+// as the movie, on its thread, and stops at Cancel like every other stage: nothing is replaced
+// and no partial file stays beside the output.
+TEST_F(ProgressWindowTest, PackagingStopsAtCancelAndLeavesTheOutputAsItWas)
+{
+    struct Quiet : TProgressReceiver {
+        void PublishProgress(int, int) override {}
+        void PublishNotice(const QString &) override {}
+        void PublishWarning(const QString &) override {}
+    } quiet;
+    const struct {
+        PublishKind kind;
+        QString output;
+        QStringList written; // the output and what it replaces beside it
+    } cases[] = {
+        {PublishKind::Program, TestDir() + "out/trip.exe", {TestDir() + "out/trip.exe"}},
+        {PublishKind::WebPage, TestDir() + "out/page.html", {TestDir() + "out/page.html", TestDir() + "out/page.swf"}},
+        {PublishKind::ScreenSaver, TestDir() + "out/trip.scr", {TestDir() + "out/trip.scr"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output.toStdString());
+        for (const QString &file : c.written)
+            WriteTestFile(file, "the previous " + file.toUtf8());
+        project.SetOutputKind(c.kind);
+        project.SetOutputPath(c.output);
+        TPublisher publisher(project);
+        publisher.MixMusic(quiet);
+        publisher.MakeMovie(quiet);
+        publisher.Cancel();
+        try {
+            publisher.Package();
+            ADD_FAILURE() << "packaged after Cancel";
+        } catch (const AppError &error) {
+            EXPECT_EQ(error.message(), "Cancel");
+        }
+        for (const QString &file : c.written)
+            EXPECT_TRUE(ReadTestFile(file) == "the previous " + file.toUtf8()) << file.toStdString();
+        EXPECT_EQ(QDir(TestDir() + "out").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter("partial"),
+                  QStringList());
+    }
+}
+
+// The publish works on its own copy: while it runs the project is as it was, and the window
+// writes the published photos and the places of the blocks into it once the publish has ended.
+TEST_F(ProgressWindowTest, TheProjectTakesTheResultsOnlyWhenThePublishHasEnded)
+{
+    QStringList outFilesDuring;
+    int boxWidthDuring = -1;
+    StageWatcher packing(PublishStagePack, [&](TFrmProcess &) {
+        for (int i = 0; i < project.Images()->Count(); ++i)
+            outFilesDuring << project.Images()->Items(i)->OutFile();
+        boxWidthDuring = project.Seting()->ImgWidth();
+    });
+    prompts.answers = {PromptAnswer::Cancel};
+    Publish(PublishKind::Movie, TestDir() + "out/trip.swf", &packing);
+    ASSERT_EQ(packing.Seen, 1);
+    EXPECT_EQ(outFilesDuring, QStringList({"", "", ""})) << "the photos' copies were made by then";
+    EXPECT_EQ(boxWidthDuring, 0);
+
+    qint64 previousEnd = 0;
+    for (int i = 0; i < project.Images()->Count(); ++i) {
+        const TImageObj &photo = *project.Images()->Items(i);
+        EXPECT_TRUE(QFileInfo(photo.OutFile()).isFile()) << i;
+        EXPECT_GT(photo.MD5O(), previousEnd) << "packed after the template and the photo before";
+        EXPECT_GT(photo.CRTS(), 0);
+        previousEnd = photo.MD5O();
+    }
+    EXPECT_EQ(project.Seting()->ImgWidth(), 720);
+    EXPECT_GT(project.Template()->CRTS(), 0u);
+    EXPECT_TRUE(project.Modified());
+}
+
+// A publish cancelled after its photos were made, or one that failed, leaves the project exactly
+// as it was, and takes the photo copies it made with it; those of the last publish stay.
+TEST_F(ProgressWindowTest, ACancelledOrFailedPublishChangesNothingInTheProject)
+{
+    prompts.answers = {PromptAnswer::Cancel};
+    Publish(PublishKind::Movie, TestDir() + "out/first.swf");
+    // Another size makes new copies of every photo.
+    project.Seting()->SetWidth(640);
+    project.Seting()->SetHeight(480);
+    const QByteArray before = project.XMLText();
+    const QStringList copiesBefore = QDir(WorkFolder()).entryList({"*_OutPut*"}, QDir::Files);
+    ASSERT_EQ(copiesBefore.size(), 3);
+
+    StageWatcher packing(PublishStagePack, [](TFrmProcess &window) { window.BtnCancel->click(); });
+    Publish(PublishKind::Movie, TestDir() + "out/second.swf", &packing);
+    ASSERT_EQ(packing.Seen, 1);
+    EXPECT_EQ(project.XMLText(), before);
+    EXPECT_EQ(QDir(WorkFolder()).entryList({"*_OutPut*"}, QDir::Files), copiesBefore);
+    EXPECT_FALSE(QFileInfo::exists(TestDir() + "out/second.swf"));
+
+    // The same for a publish that fails after its photos were made: here, writing the program
+    // beside a file that is no folder.
+    project.SetCancelRequested(false);
+    WriteTestFile(TestDir() + "a-file", "a file, not a folder");
+    prompts.messages.clear();
+    Publish(PublishKind::Program, TestDir() + "a-file/trip.exe");
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_TRUE(prompts.messages[0].startsWith(LangText("msg_failed_swf"))) << prompts.messages[0].toStdString();
+    EXPECT_EQ(project.XMLText(), before);
+    EXPECT_EQ(QDir(WorkFolder()).entryList({"*_OutPut*"}, QDir::Files), copiesBefore);
 }
 
 } // namespace
