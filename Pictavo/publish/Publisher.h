@@ -1,12 +1,13 @@
 #pragma once
 // One publish, the same for the window and the command line. It works on its own copy of the
-// project, taken when it is made, and runs the stages on the calling thread:
-//   prepare  stage 1, the project's music mixed into one file (only with music);
-//   encode   stage 2, the photos fitted and re-encoded;
-//   package  stage 3, the movie assembled, the gallery its kind makes from it, and the product
-//            built around it (program, web page, screen saver).
-// The last step, finishing (success message, installing the screen saver, handing the e-mail
-// over, the preview), belongs to whoever started the publish: it shows things to the user.
+// project, taken when it is made, and runs its steps on the calling thread:
+//   MixMusic   stage 1, the project's music mixed into one file (only with music);
+//   MakeMovie  stage 2, the photos fitted and re-encoded, and stage 3, the movie assembled and
+//              the gallery its kind makes from it;
+//   Package    the product built around the movie (program, web page, screen saver).
+// What each kind does differently is read from its traits (PublishKindTraits.h). The last step,
+// finishing (the success message, installing the screen saver, handing the e-mail over, the
+// preview), belongs to whoever started the publish: it is what the user is shown and asked.
 //
 // The publish changes only its copy. What a finished publish leaves in the project (the
 // re-encoded photos and the places of the blocks in the movie) is handed back as results, which

@@ -3,8 +3,8 @@
 // to its clip with 3-second fades where chosen, and mixed by the mixing library on its own
 // thread into the MP3 file that the publish engine packs.
 //
-// The progress window and the headless command share it: both receive the library's
-// notifications (code, value) from the library's thread and show them on their own.
+// The publisher runs it for the window and the command line alike (MixProjectMusic), turning the
+// library's notifications (code, value) from the library's thread into progress reports.
 
 #include "VexaMixAudio.h"
 
@@ -59,7 +59,6 @@ private:
     qint64 Seconds = 0;
 };
 
-// Runs stage 1 to its end for a publish without windows, reporting to `progress`, warnings
-// included. A failed mix leaves no music file, so the movie is made without music. Returns false when the publish was
+// Runs stage 1 to its end, reporting to `progress`, warnings included. A failed mix leaves no music file, so the movie is made without music. Returns false when the publish was
 // cancelled meanwhile (`project.CancelRequested()`, which also cancels the mix).
 bool MixProjectMusic(TProjItem &project, TProgressReceiver &progress);
