@@ -51,6 +51,8 @@ bool TEditContext::Open(const TEditPhoto &photo)
 {
     Close();
     m_savedSinceOpen = false;
+    m_turns = {photo.kind == TEditPhoto::Script ? photo.turns : 0};
+    m_done = 0;
     m_handle = VexaInitImageProcessing(&TEditContext::Notified, this, m_canvas, &logLine);
     if (!m_handle)
         return false;
@@ -84,6 +86,44 @@ bool TEditContext::Save()
     return true;
 }
 
+QSize TEditContext::ShownSize() const
+{
+    int32_t width = 0, height = 0;
+    if (!m_handle || VexaGetImageSize(&width, &height, m_handle) != 1)
+        return {};
+    return m_turns[m_done] % 2 ? QSize(height, width) : QSize(width, height);
+}
+
+void TEditContext::Rotate(int quarterTurns)
+{
+    m_nextTurns = (m_turns[m_done] + quarterTurns) % 4;
+    VexaRotateImage(quarterTurns, m_handle);
+    m_nextTurns.reset();
+}
+
+void TEditContext::RestoreRotation()
+{
+    m_nextTurns = 0;
+    VexaRestoreRotate(m_handle);
+    m_nextTurns.reset();
+}
+
+void TEditContext::Undo()
+{
+    m_steppingHistory = true;
+    if (VexaUndo(m_handle) && m_done > 0)
+        --m_done;
+    m_steppingHistory = false;
+}
+
+void TEditContext::Redo()
+{
+    m_steppingHistory = true;
+    if (VexaRedo(m_handle) && m_done + 1 < m_turns.size())
+        ++m_done;
+    m_steppingHistory = false;
+}
+
 QWidget *TEditContext::View() const
 {
     return m_handle ? m_canvas->findChild<QWidget *>(QStringLiteral("Image Processing Class"),
@@ -115,6 +155,12 @@ void TEditContext::Notify(int32_t code, int64_t value)
         emit effectPicked(value);
         break;
     case VEXA_NOTIFY_CAN_UNDO:
+        // Told after every step pushed: the steps that could be redone are gone.
+        if (!m_steppingHistory) {
+            const int turns = m_nextTurns.value_or(m_turns[m_done]);
+            m_turns.resize(++m_done);
+            m_turns.push_back(turns);
+        }
         // With nothing to undo the picture is the one opened: changed only when another was
         // saved since.
         m_modified = value != 0 || m_savedSinceOpen;

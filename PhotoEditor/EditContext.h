@@ -7,8 +7,10 @@
 #include "VexaImageProcessing.h"
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -37,6 +39,16 @@ public:
     // Whether the picture differs from the one last opened or saved.
     bool IsModified() const { return m_modified; }
 
+    // The picture's size as it is shown, turned; empty without a picture.
+    QSize ShownSize() const;
+    // The steps that turn the picture, and undo and redo, go through here: the library reports
+    // the picture's size before its turn and does not tell how it is turned, so the context
+    // follows the turns of every step in the history itself.
+    void Rotate(int quarterTurns);
+    void RestoreRotation();
+    void Undo();
+    void Redo();
+
     // The library's last diagnostic line.
     static QString LastError();
 
@@ -63,4 +75,10 @@ private:
     EditHandle *m_handle = nullptr;
     bool m_modified = false;
     bool m_savedSinceOpen = false;
+    // The picture's rotation (quarter turns, 0 to 3) after each step of the library's history
+    // from the opened picture on, and how many of those steps are done.
+    std::vector<int> m_turns{0};
+    size_t m_done = 0;
+    std::optional<int> m_nextTurns; // the rotation the next step pushed leaves, when it turns
+    bool m_steppingHistory = false; // an undo or redo runs: what it reports is no new step
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <pugixml.hpp>
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -48,6 +49,7 @@ void readScriptFiles(TEditPhoto &photo)
     photo.srcFile = QString::fromUtf8(edit.child("Background").child("srcPath").text().get());
     photo.desFile = QString::fromUtf8(edit.attribute("outpath").value());
     photo.shownFile = QFileInfo(photo.desFile).isFile() ? photo.desFile : photo.srcFile;
+    photo.turns = std::clamp(edit.child("Rotate").text().as_int(), 0, 3);
 }
 
 TEditPhoto scriptPhoto(const QString &script)

@@ -17,6 +17,7 @@ struct TEditPhoto {
     QString desFile;    // where the edited picture goes
     QString scriptFile; // the edit script (for a picture: the one to be written beside `desFile`)
     QString shownFile;  // what the photo strip shows: the last saved picture, else the source
+    int turns = 0;      // quarter turns the edit script gives the picture (0 to 3)
     bool saved = false; // saved in this run
 };
 

@@ -85,8 +85,11 @@ TPhotoEditorWindow::TPhotoEditorWindow(QWidget *parent)
     m_panels->setCurrentIndex(0);
 
     m_position = new QLabel;
+    m_position->setObjectName(QStringLiteral("photoPosition"));
     m_size = new QLabel;
+    m_size->setObjectName(QStringLiteral("photoSize"));
     m_zoomLabel = new QLabel;
+    m_zoomLabel->setObjectName(QStringLiteral("zoom"));
     for (QLabel *label : {m_position, m_size, m_zoomLabel}) {
         label->setMinimumWidth(90);
         statusBar()->addPermanentWidget(label);
@@ -357,9 +360,8 @@ void TPhotoEditorWindow::ShowPhotoState()
         setWindowTitle(ProductName);
         m_position->clear();
     }
-    int32_t width = 0, height = 0;
-    if (picture && VexaGetImageSize(&width, &height, m_context.Handle()))
-        m_size->setText(tr("%1 × %2").arg(width).arg(height));
+    if (const QSize shown = m_context.ShownSize(); picture && !shown.isEmpty())
+        m_size->setText(tr("%1 × %2").arg(shown.width()).arg(shown.height()));
     else
         m_size->clear();
     if (!picture)
@@ -443,7 +445,8 @@ bool TPhotoEditorWindow::Save()
     }
     MarkSaved(photo);
     m_strip->ShowSaved(m_current, photo.shownFile);
-    statusBar()->showMessage(tr("Saved to %1").arg(QDir::toNativeSeparators(photo.desFile)), 6000);
+    // The photo by its own name: where the edit is kept is the gallery's business.
+    statusBar()->showMessage(tr("Saved %1").arg(DisplayName(photo)), 6000);
     setWindowModified(false);
     Report(photo);
     return true;
@@ -483,21 +486,21 @@ void TPhotoEditorWindow::Undo()
     // An entry being typed is a step of its own: it is ended first, then undone.
     if (m_textPanel->Active())
         VexaEndNewText(0, m_context.Handle());
-    VexaUndo(m_context.Handle());
+    m_context.Undo();
     ShowPhotoState();
 }
 
 void TPhotoEditorWindow::Redo()
 {
-    VexaRedo(m_context.Handle());
+    m_context.Redo();
     ShowPhotoState();
 }
 
-void TPhotoEditorWindow::RotateLeft() { VexaRotateImage(1, m_context.Handle()); ShowPhotoState(); }
-void TPhotoEditorWindow::RotateRight() { VexaRotateImage(3, m_context.Handle()); ShowPhotoState(); }
+void TPhotoEditorWindow::RotateLeft() { m_context.Rotate(1); ShowPhotoState(); }
+void TPhotoEditorWindow::RotateRight() { m_context.Rotate(3); ShowPhotoState(); }
 void TPhotoEditorWindow::FlipHorizontal() { VexaFlipImage(1, m_context.Handle()); }
 void TPhotoEditorWindow::FlipVertical() { VexaFlipImage(2, m_context.Handle()); }
-void TPhotoEditorWindow::RestoreRotation() { VexaRestoreRotate(m_context.Handle()); ShowPhotoState(); }
+void TPhotoEditorWindow::RestoreRotation() { m_context.RestoreRotation(); ShowPhotoState(); }
 
 void TPhotoEditorWindow::RestoreCrop()
 {

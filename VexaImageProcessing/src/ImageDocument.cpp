@@ -431,18 +431,43 @@ void CImageDocument::InsertLayer(size_t index, const CTextLayer &layer)
 
 CVexaImageImp *CImageDocument::EffectThumbnail()
 {
+    const ThumbnailState state{m_crop, m_flipFlags, m_rotation};
+    if (m_effectThumbnail && !(m_thumbnailState == state))
+        m_effectThumbnail.reset();
     if (!m_effectThumbnail) {
-        CVexaImageImp *from = m_effect ? m_effect->Imp() : Source();
-        if (!from)
-            return nullptr;
-        auto *picture = dynamic_cast<CQtImageImp *>(from);
+        auto *picture = dynamic_cast<CQtImageImp *>(m_effect ? m_effect->Imp() : Source());
         if (!picture)
             return nullptr;
-        const QSize size(picture->GetWidth(), picture->GetHeight());
-        if (auto copy = ScaledCopy(*picture, QSize(kEffectThumbnailWidth, kEffectThumbnailHeight), size))
-            m_effectThumbnail = std::make_unique<CVexaImage>(std::move(copy));
+        m_effectThumbnail = EditedThumbnail(*picture);
+        m_thumbnailState = state;
     }
     return m_effectThumbnail ? m_effectThumbnail->Imp() : nullptr;
+}
+
+std::unique_ptr<CVexaImage> CImageDocument::EditedThumbnail(CQtImageImp &from) const
+{
+    // The crop window as the compose takes it (whole pixels, at least one); scaled before it is
+    // turned, so a large photo is copied at most once at full size.
+    const QImage &whole = from.Picture();
+    const QRect window(int(m_crop.x * whole.width()), int(m_crop.y * whole.height()),
+                       std::max(1, int(whole.width() * m_crop.width)), std::max(1, int(whole.height() * m_crop.height)));
+    std::optional<CQtImageImp> cropped;
+    if (window != whole.rect())
+        cropped.emplace(whole.copy(window));
+    const bool sideways = m_rotation == kRotateCounterClockwise || m_rotation == kRotateClockwise;
+    const QSize box = sideways ? QSize(kEffectThumbnailHeight, kEffectThumbnailWidth)
+                               : QSize(kEffectThumbnailWidth, kEffectThumbnailHeight);
+    std::unique_ptr<CQtImageImp> scaled = ScaledCopy(cropped ? *cropped : from, box, window.size());
+    if (!scaled)
+        return nullptr;
+    if (m_flipFlags != 0)
+        scaled->Flip(m_flipFlags, nullptr);
+    if (m_rotation == 0)
+        return std::make_unique<CVexaImage>(std::move(scaled));
+    std::unique_ptr<CVexaImage> turned = EmptyImage();
+    if (!scaled->Rotate(m_rotation, turned->Imp()))
+        return nullptr;
+    return turned;
 }
 
 std::optional<CTextLayer> CImageDocument::RemoveLayer(int id)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CQtImageImp;
 class CVexaView;
 
 // The effects applied to the source, in order. Keys come from a running count that only grows,
@@ -112,8 +113,9 @@ public:
     // Removes a layer and recomposes; nothing when there is no such layer.
     std::optional<CTextLayer> RemoveLayer(int id);
 
-    // The 152 x 114 copy of the effect image (or the source) for the effect browser, made when
-    // first asked for; null without a picture.
+    // The 152 x 114 copy of the effect image (or the source) for the effect browser, cropped,
+    // flipped and turned as the output is, so each preview shows the photo as edited so far; made
+    // when first asked for after such a change; null without a picture.
     CVexaImageImp *EffectThumbnail();
 
     // Saves the shown picture without selection frames at quality 80. Refused (false) when the
@@ -146,6 +148,9 @@ private:
     // A point of the shown picture in output pixels: the rotation undone, then the flips.
     QPointF ShownToOutput(QPointF shown) const;
     void ReportSize();
+    // The effect thumbnail of `from`: its crop window scaled into the box (turned sideways first
+    // when the output is shown turned), then flipped and turned.
+    std::unique_ptr<CVexaImage> EditedThumbnail(CQtImageImp &from) const;
 
     CVexaView *m_view;
     std::unique_ptr<CVexaImage> m_output;
@@ -153,6 +158,15 @@ private:
     std::unique_ptr<CVexaImage> m_source;
     std::unique_ptr<CVexaImage> m_effect;
     std::unique_ptr<CVexaImage> m_effectThumbnail;
+    struct ThumbnailState {
+        VexaRect crop;
+        int flipFlags, rotation;
+        bool operator==(const ThumbnailState &other) const
+        {
+            return crop.x == other.crop.x && crop.y == other.crop.y && crop.width == other.crop.width &&
+                   crop.height == other.crop.height && flipFlags == other.flipFlags && rotation == other.rotation;
+        }
+    } m_thumbnailState{}; // the edit the thumbnail shows
     VexaRect m_crop = kWholePicture;
     int m_flipFlags = 0;
     int m_rotation = 0;

@@ -9,6 +9,8 @@
 #include "WidgetInput.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSlider>
@@ -141,4 +143,74 @@ TEST_F(EditorTest, ThePhotoEditorProgramStartsOnAHandOffList)
     EXPECT_FALSE(editor.waitForFinished(1500)) << editor.readAllStandardError().constData();
     editor.terminate();
     EXPECT_TRUE(editor.waitForFinished(10000));
+}
+
+// The status bar names the photo by its own name, never by the copy the gallery keeps, and its
+// size readout follows every step that changes the size, a turn and its undo included; the
+// effect browser previews the photo cropped and turned as it is so far.
+TEST_F(EditorTest, StatusBarAndEffectBrowserShowThePhotoAsEditedSoFar)
+{
+    const QString harbour = MakePicture(QStringLiteral("harbour.png"), 400, 300, QColor(40, 120, 220));
+    const QString other = MakePicture(QStringLiteral("other.png"), 80, 60, Qt::yellow);
+    const QString list = WriteHandOff(0, {{1, "image", harbour, Dir() + "TempImg/harbour_edt.jpeg"},
+                                          {2, "image", other, Dir() + "TempImg/other_edt.jpeg"}});
+    TPhotoEditorWindow &editor = OpenEditor({list, {}, {}, {}});
+    QCoreApplication::processEvents();
+    const auto *size = editor.findChild<QLabel *>(QStringLiteral("photoSize"));
+    ASSERT_TRUE(size);
+    const auto command = [&](const char *name) {
+        editor.Command(QString::fromLatin1(name))->trigger();
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(size->text(), QStringLiteral("400 × 300"));
+    const struct {
+        const char *step;
+        QString size;
+    } steps[] = {
+        {"rotateRight", QStringLiteral("300 × 400")}, {"rotateRight", QStringLiteral("400 × 300")},
+        {"rotateLeft", QStringLiteral("300 × 400")},  {"undo", QStringLiteral("400 × 300")},
+        {"undo", QStringLiteral("300 × 400")},        {"redo", QStringLiteral("400 × 300")},
+        {"rotateLeft", QStringLiteral("300 × 400")},  {"restoreRotation", QStringLiteral("400 × 300")},
+        {"undo", QStringLiteral("300 × 400")},        {"restoreRotation", QStringLiteral("400 × 300")},
+    };
+    for (const auto &step : steps) {
+        command(step.step);
+        EXPECT_EQ(size->text(), step.size) << step.step;
+    }
+
+    // The top-left quarter kept by the crop tool, then a quarter turn clockwise.
+    QWidget *view = editor.Context().View();
+    ASSERT_TRUE(view);
+    press(editor, "crop");
+    Drag(view, QPoint(2, 2), view->rect().center());
+    Key(view, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    int32_t width = 0, height = 0;
+    VexaGetImageSize(&width, &height, editor.Context().Handle());
+    EXPECT_NEAR(width, 200, 3);
+    EXPECT_NEAR(height, 150, 3);
+    EXPECT_EQ(size->text(), QStringLiteral("%1 × %2").arg(width).arg(height));
+    command("rotateRight");
+    const QString turned = QStringLiteral("%1 × %2").arg(height).arg(width);
+    EXPECT_EQ(size->text(), turned);
+
+    // The browser's first cell ("None") shows that: upright now, the black corner mark (half of
+    // the kept quarter) at the top right, the blue elsewhere.
+    press(editor, "effects");
+    const QImage browser = view->grab().toImage();
+    const auto at = [&](int x, int y) { return QColor(browser.pixel(4 + x, y)); };
+    EXPECT_LT(at(80, 20).lightness(), 40);
+    EXPECT_LT(at(110, 20).lightness(), 40);
+    EXPECT_GT(at(50, 20).blue(), 150);
+    EXPECT_GT(at(100, 90).blue(), 150);
+    press(editor, "effects");
+
+    command("save");
+    EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
+    EXPECT_EQ(editor.statusBar()->currentMessage(), QStringLiteral("Saved harbour.png"));
+
+    // Opened again from its script, the turned photo's size reads as it is shown.
+    command("next");
+    command("previous");
+    EXPECT_EQ(size->text(), turned);
 }
