@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -96,10 +97,17 @@ TFrmTemplateSet::TFrmTemplateSet(QWidget *mainWindow, TProjItem &project)
     edtDelay->setGeometry(232, 58, 70, 22);
     MakeControl<QLabel>(grpPlayback, "labSeconds", "(s)", QRect(308, 60, 30, 18));
 
-    BtnOk = MakeControl<QPushButton>(this, "BtnOk", "OK", QRect(354, 362, 75, 25));
+    BtnOk = MakeControl<QPushButton>(this, "BtnOk", "OK", QRect(273, 362, 75, 25));
     BtnOk->setDefault(true);
     StyleFormButton(BtnOk);
     connect(BtnOk, &QPushButton::clicked, this, &TFrmTemplateSet::BtnOkClick);
+    BtnCancel = MakeControl<QPushButton>(this, "BtnCancel", "Cancel", QRect(354, 362, 75, 25));
+    StyleFormButton(BtnCancel);
+    connect(BtnCancel, &QPushButton::clicked, this, &TFrmTemplateSet::BtnCancelClick);
+
+    Original = std::make_unique<TTemplate>();
+    Original->Assign(project.Template());
+    WasModified = project.Modified();
 
     Live(color, &QComboBox::currentIndexChanged, false);
     Live(chkFrame, &QCheckBox::clicked, false);
@@ -116,6 +124,8 @@ TFrmTemplateSet::TFrmTemplateSet(QWidget *mainWindow, TProjItem &project)
 
     FormCreate();
 }
+
+TFrmTemplateSet::~TFrmTemplateSet() = default;
 
 template <typename Sender, typename Signal>
 void TFrmTemplateSet::Live(Sender *sender, Signal signal, bool reload)
@@ -140,6 +150,7 @@ void TFrmTemplateSet::showEvent(QShowEvent *event)
     Loading = true;
     FillControls();
     ApplyCapabilities();
+    ShowSupportedScrolling();
     Loading = false;
 }
 
@@ -184,6 +195,19 @@ void TFrmTemplateSet::ApplyCapabilities()
     SetCapability(RadIn, entry->autocursor);
     SetCapability(RadAuto, entry->autoscroll);
     SetCapability(ChkLight, entry->usespotlight);
+}
+
+void TFrmTemplateSet::ShowSupportedScrolling()
+{
+    const QRadioButton *const choices[] = {RadDrag, RadIn, RadAuto};
+    if (std::any_of(std::begin(choices), std::end(choices), [](const QRadioButton *r) { return r->isChecked(); }))
+        return;
+    for (QRadioButton *choice : {RadDrag, RadIn, RadAuto}) {
+        if (choice->isEnabled()) {
+            choice->setChecked(true);
+            return;
+        }
+    }
 }
 
 void TFrmTemplateSet::ApplySettings(bool reloadTemplate)
@@ -238,7 +262,21 @@ void TFrmTemplateSet::BtnOkClick()
     templ.SetAutoLoop(ChkAutoLoop->isChecked());
     templ.SetAutoPlay(chkAutoPlay->isChecked());
     templ.SetFullPlay(ChkFullPlay->isChecked());
+    const TDragType shown = RadAuto->isChecked() ? st_Auto : RadIn->isChecked() ? st_Influence : st_Drag;
+    if (shown != templ.DragType())
+        ApplySettings(true);
     accept();
+}
+
+void TFrmTemplateSet::BtnCancelClick()
+{
+    TTemplate &templ = *Project.Template();
+    const bool changed = templ.GetXMLText() != Original->GetXMLText();
+    templ.Assign(Original.get());
+    Project.SetModified(WasModified);
+    if (changed && MainWindow)
+        SendWindowMessage(MainWindow, WindowMessage::TemplateChanged, 0, 1);
+    reject();
 }
 
 void ShowTemplateSettings(QWidget *mainWindow, TProjItem &project)

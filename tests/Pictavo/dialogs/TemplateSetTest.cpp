@@ -1,5 +1,5 @@
 // The template settings dialog: filling, capabilities from the catalogue, live changes with their
-// 0x177A sends, and what OK and the close button store.
+// 0x177A sends, what OK and the close button store, and Cancel putting everything back.
 #include "DialogFixture.h"
 #include "templates/TemplateInfo.h"
 #include "templates/UTemplateSet.h"
@@ -27,6 +27,10 @@ protected:
                       "<autocursor>TRUE</autocursor><autoscroll>false</autoscroll><usespotlight>no</usespotlight></Item>"
                       "<Item><TemplateID>4</TemplateID><MD5O>515</MD5O><CRTS>600</CRTS><mousedrag>true</mousedrag>"
                       "<autocursor>true</autocursor><autoscroll>true</autoscroll><usespotlight>true</usespotlight></Item>"
+                      "<Item><TemplateID>5</TemplateID><MD5O>515</MD5O><CRTS>600</CRTS><mousedrag>false</mousedrag>"
+                      "<autocursor>true</autocursor><autoscroll>true</autoscroll><usespotlight>true</usespotlight></Item>"
+                      "<Item><TemplateID>6</TemplateID><MD5O>515</MD5O><CRTS>600</CRTS><mousedrag>false</mousedrag>"
+                      "<autocursor>false</autocursor><autoscroll>true</autoscroll><usespotlight>true</usespotlight></Item>"
                       "</Templates></ProjName>");
         TTemplate &templ = *project.Template();
         templ.SetTemplateID(4);
@@ -73,9 +77,10 @@ TEST_F(TemplateSetTest, CapabilitiesDisableAndClearWhatTheTemplateLacks)
     project.Template()->SetDragType(st_Auto);
     bool cleared = false;
     const auto sends = Run([&](TFrmTemplateSet &dialog) {
+        // The scrolling the template cannot do gives way to the first it can, shown chosen.
         cleared = !dialog.RadAuto->isEnabled() && !dialog.RadAuto->isChecked() && !dialog.ChkLight->isEnabled() &&
                   !dialog.ChkLight->isChecked() && dialog.RadDrag->isEnabled() && dialog.RadIn->isEnabled() &&
-                  !dialog.RadDrag->isChecked() && !dialog.RadIn->isChecked();
+                  dialog.RadDrag->isChecked() && !dialog.RadIn->isChecked();
         dialog.chkFrame->click(); // the next live change stores what the controls now say
         dialog.BtnClose->click();
     });
@@ -165,3 +170,66 @@ TEST_F(TemplateSetTest, BackgroundImageBrowsesWhenThePathIsNotAFile)
 }
 
 } // namespace
+
+TEST_F(TemplateSetTest, EveryTemplateShowsOneScrollingChoiceWhichOkStores)
+{
+    const struct {
+        int templateId;
+        TDragType stored;
+        TDragType shown;
+    } cases[] = {
+        {4, st_Influence, st_Influence}, // the stored choice where the template has it
+        {5, st_Drag, st_Influence},      // a carousel that cannot be dragged
+        {6, st_Drag, st_Auto},           // one that only scrolls by itself
+        {3, st_Auto, st_Drag},
+    };
+    for (const auto &c : cases) {
+        project.Template()->SetTemplateID(c.templateId);
+        project.Template()->SetDragType(c.stored);
+        mainWindow.messages.clear();
+        int checked = 0;
+        const auto sends = Run([&](TFrmTemplateSet &dialog) {
+            checked = int(dialog.RadDrag->isChecked()) + int(dialog.RadIn->isChecked()) + int(dialog.RadAuto->isChecked());
+            dialog.BtnOk->click();
+        });
+        EXPECT_EQ(checked, 1) << c.templateId;
+        EXPECT_EQ(project.Template()->DragType(), c.shown) << c.templateId;
+        // A changed choice reloads the template in the editor UI.
+        EXPECT_EQ(sends, c.shown == c.stored ? std::vector<qint64>() : std::vector<qint64>({1})) << c.templateId;
+    }
+}
+
+TEST_F(TemplateSetTest, CancelPutsEveryOptionBackAsItWas)
+{
+    const QString picture = MakePicture("sea.png");
+    TTemplate &templ = *project.Template();
+    templ.SetAutoLoop(true);
+    templ.SetBgColor(StoredBgColor(QColor(0, 0, 128)));
+    project.SetModified(false);
+    const QString before = templ.GetXMLText();
+    prompts.files = {{picture}};
+    const auto sends = Run([&](TFrmTemplateSet &dialog) {
+        dialog.color->setCurrentIndex(dialog.color->findText("Red"));
+        dialog.chkFrame->click();
+        dialog.ChkLight->click();
+        dialog.ChkFill->click();
+        dialog.RadAuto->click();
+        dialog.edtDelay->setValue(9);
+        dialog.ChkAutoLoop->click();
+        dialog.chkAutoPlay->click();
+        dialog.ChkFullPlay->click();
+        dialog.ChkImage->click(); // browses: the picture chosen becomes the background
+        dialog.BtnCancel->click();
+    });
+    EXPECT_EQ(templ.GetXMLText(), before);
+    EXPECT_FALSE(templ.UseBgImage());
+    EXPECT_EQ(templ.BgImage(), QString());
+    EXPECT_FALSE(project.Modified());
+    // The editor UI showed each change as it was made, and is told of the way back.
+    ASSERT_FALSE(sends.empty());
+    EXPECT_EQ(sends.back(), 1);
+
+    // Nothing changed: Cancel sends nothing.
+    mainWindow.messages.clear();
+    EXPECT_TRUE(Run([](TFrmTemplateSet &dialog) { dialog.BtnCancel->click(); }).empty());
+}
