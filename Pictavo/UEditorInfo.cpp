@@ -1,5 +1,7 @@
 #include "UEditorInfo.h"
 
+#include "PhotoDates.h"
+
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 #include "publish/GalleryFolder.h"
@@ -67,4 +69,19 @@ QString MakeRecentProjectsXml(const QStringList &paths)
         text += QStringLiteral("<project missing=\"%1\">").arg(flag(!QFileInfo(path).isFile())) + path.toHtmlEscaped() +
                 QStringLiteral("</project>");
     return text + QStringLiteral("</recent>");
+}
+
+QString MakePhotoDetailsXml(const TProjItem &project, const QList<int> &ids)
+{
+    QString text = QStringLiteral("<grid>");
+    const TImageObjList &images = *project.Images();
+    for (int i = 0; i < images.Count(); ++i) {
+        const TImageObj &photo = *images.Items(i);
+        if (!ids.isEmpty() && !ids.contains(photo.ID()))
+            continue;
+        text += QStringLiteral("<row>") + element(QStringLiteral("id"), QString::number(photo.ID())) +
+                element(QStringLiteral("taken"), ShownDateTaken(photo.DateTaken())) +
+                element(QStringLiteral("caption"), photo.Caption()) + QStringLiteral("</row>");
+    }
+    return text + QStringLiteral("</grid>");
 }

@@ -3,6 +3,7 @@
 // list, the last output of the project and the recent projects. Each is one small XML text,
 // the argument of the UI function named beside it; values are XML-escaped.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,3 +23,7 @@ QString MadeWebGallery(const TProjItem &project);
 // "SetRecentProjects": <recent> with <home>the user's home folder</home> and one
 // <project missing="0|1">path</project> per entry.
 QString MakeRecentProjectsXml(const QStringList &paths);
+// "SetPhotoDetails": <grid> with one <row><id>ID</id><taken>date taken as shown</taken>
+// <caption>caption</caption></row> per photo of `ids` still in the project (all photos when
+// `ids` is empty), for the grid beside the "AddPhoto" rows.
+QString MakePhotoDetailsXml(const TProjItem &project, const QList<int> &ids = {});

@@ -1,7 +1,9 @@
 #include "UMain.h"
 
 #include "Multilingual.h"
+#include "DuplicatePhotos.h"
 #include "ParseFlashFunc.h"
+#include "PhotoSorting.h"
 #include "ShockwaveEx.h"
 #include "UCommonPart.h"
 #include "UDroppedFiles.h"
@@ -44,7 +46,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QTimer>
 #include <QUrl>
@@ -181,6 +182,8 @@ const TFrmmain::Command TFrmmain::Commands[] = {
     {u"OpenRecent", &TFrmmain::CmdOpenRecent},
     {u"OpenOutput", &TFrmmain::CmdOpenOutput},
     {u"UploadWeb", &TFrmmain::CmdUploadWeb},
+    {u"SortPhotos", &TFrmmain::CmdSortPhotos},
+    {u"SetCaption", &TFrmmain::CmdSetCaption},
 };
 
 TFrmmain::TFrmmain(const FlashControlFactory &makeControl, QStringList parameters, QWidget *parent)
@@ -415,8 +418,15 @@ void TFrmmain::ShowPhotoList()
     CallUI(QStringLiteral("ClearAllImage"));
     if (m_project->Images()->Count() > 0)
         CallUIText(PhotoListInvoke(*m_project));
+    ShowPhotoDetails();
     RefreshPhotoCount();
     RequestReloadImages();
+}
+
+void TFrmmain::ShowPhotoDetails()
+{
+    if (m_project->Images()->Count() > 0)
+        CallUI(QStringLiteral("SetPhotoDetails"), {MakePhotoDetailsXml(*m_project)});
 }
 
 void TFrmmain::PhotosDeleted(bool previewDeleted)
@@ -876,12 +886,10 @@ QStringList TFrmmain::ChoosePhotoFiles()
 {
     FileDialogRequest dialog;
     dialog.filter = PictureFileFilter();
-    dialog.initialFolder = m_recentFolders.Folder(TRecentFolders::PhotoFolder);
-    // Until the user picked photos somewhere, the dialog starts in the Pictures folder.
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (m_recentFolders.PhotoFolderIsDefault() && QFileInfo(pictures).isDir())
-        dialog.initialFolder = pictures;
+    dialog.initialFolder = m_recentFolders.PhotoDialogFolder();
     dialog.multiSelect = true;
+    dialog.title = QStringLiteral("Add Photos");
+    dialog.acceptLabel = QStringLiteral("Add");
     const QStringList files = Prompts().OpenFiles(this, dialog);
     if (!files.isEmpty()) {
         m_recentFolders.SetFolder(TRecentFolders::PhotoFolder, QFileInfo(files.first()).absolutePath());
@@ -909,10 +917,14 @@ void TFrmmain::ImportFiles(const QStringList &files, int skipped)
         ShowStatus(QStringLiteral("Still adding photos..."));
         return;
     }
-    auto *import = new TPhotoImport(*m_project, files, this);
+    const QStringList toImport = SkipPhotosAlreadyInProject(this, *m_project, files);
+    const qsizetype known = files.size() - toImport.size();
+    auto *import = new TPhotoImport(*m_project, toImport, this);
     ShowStatus(QStringLiteral("Adding %1 photos...").arg(import->Total()));
-    RunPhotoImport(import, files.size() > 3, QStringLiteral("Adding photos: %1 of %2"), [this, skipped](int added) {
+    RunPhotoImport(import, toImport.size() > 3, QStringLiteral("Adding photos: %1 of %2"), [this, skipped, known](int added) {
         QString status = added == 1 ? QStringLiteral("1 photo added") : QStringLiteral("%1 photos added").arg(added);
+        if (known > 0)
+            status += QStringLiteral(", %1 already in the project skipped").arg(known);
         if (skipped > 0)
             status += QStringLiteral(", %1 other files skipped").arg(skipped);
         ShowStatus(status);
@@ -948,6 +960,9 @@ void TFrmmain::RunPhotoImport(TPhotoImport *import, bool showBar, const QString 
         RunGuarded([&] { CallUIText(invokeText); });
         RefreshPhotoCount();
         RefreshTitle();
+    });
+    connect(import, &TPhotoImport::detailsKnown, this, [this](const QList<int> &ids) {
+        RunGuarded([&] { CallUI(QStringLiteral("SetPhotoDetails"), {MakePhotoDetailsXml(*m_project, ids)}); });
     });
     connect(import, &TPhotoImport::thumbnailMade, this, [this](const QString &path, int position) {
         RunGuarded([&] { CallUI(QStringLiteral("UpdateThumbImg"), {path, QString::number(position)}); });
@@ -1008,7 +1023,11 @@ void TFrmmain::CmdBuildSingle(const TFlashRequest &) { PublishCommand(PublishKin
 
 void TFrmmain::CmdPlayMovie(const TFlashRequest &)
 {
-    const QStringList chosen = Prompts().OpenFiles(this, {LangText(QStringLiteral("msg_play_filter")), QString(), false});
+    FileDialogRequest dialog;
+    dialog.filter = LangText(QStringLiteral("msg_play_filter"));
+    dialog.title = QStringLiteral("Play a Gallery Movie");
+    dialog.acceptLabel = QStringLiteral("Play");
+    const QStringList chosen = Prompts().OpenFiles(this, dialog);
     if (chosen.isEmpty())
         return;
     // A file that is no published movie raises the reason, which the default handler shows.
@@ -1096,6 +1115,27 @@ void TFrmmain::CmdSetDesction(const TFlashRequest &request)
     const TImageObj *photo = PhotoAt(*m_project, position);
     const QString name = photo ? QFileInfo(photo->SrcFile()).fileName() : QString();
     m_undo.push(std::make_unique<TCaptionCommand>(*this, std::move(before), std::move(after), name).release());
+}
+
+void TFrmmain::CmdSortPhotos(const TFlashRequest &request)
+{
+    if (m_import) {
+        ShowStatus(QStringLiteral("Still adding photos..."));
+        return;
+    }
+    const std::optional<PhotoSortKey> key = PhotoSortKeyNamed(request.Argument(0));
+    if (!key)
+        throw AppError(QStringLiteral("'%1' is no way to sort photos").arg(request.Argument(0)));
+    if (std::unique_ptr<QUndoCommand> sort = MakeSortCommand(*this, *key))
+        m_undo.push(sort.release());
+    else
+        ShowStatus(QStringLiteral("The photos are in that order already"));
+}
+
+void TFrmmain::CmdSetCaption(const TFlashRequest &request)
+{
+    if (std::unique_ptr<QUndoCommand> edit = MakeCaptionEdit(*this, request.IntArgument(0), request.Argument(1)))
+        m_undo.push(edit.release());
 }
 
 void TFrmmain::CmdAddMusic(const TFlashRequest &)

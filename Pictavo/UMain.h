@@ -103,6 +103,7 @@ public:
     // TPhotoListHost
     void ShowPhotoList() override;
     void PhotosDeleted(bool previewDeleted) override;
+    void ShowPhotoDetails() override;
 
     // Whether the window may close (asks to save a changed project).
     bool CloseQuery();
@@ -184,6 +185,10 @@ private:
     void CmdOpenRecent(const TFlashRequest &request);
     void CmdOpenOutput(const TFlashRequest &request);
     void CmdUploadWeb(const TFlashRequest &request);
+    // "SortPhotos" with "taken", "name" or "filedate", and "SetCaption" with a position and the
+    // caption typed in the grid; both undoable.
+    void CmdSortPhotos(const TFlashRequest &request);
+    void CmdSetCaption(const TFlashRequest &request);
 
     void PublishCommand(PublishKind kind);
     // Dropped files: pictures and folders are imported, a project opened, music added.

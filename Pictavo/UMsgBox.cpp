@@ -63,6 +63,8 @@ void TFrmMsgBox::BtnLocateClick()
     // Start where the last file was found, else where this one was.
     request.initialFolder = m_located.isEmpty() ? QFileInfo(missing).absolutePath()
                                                 : QFileInfo(m_located.begin().value()).absolutePath();
+    request.title = QStringLiteral("Locate %1").arg(name);
+    request.acceptLabel = QStringLiteral("Locate");
     const QStringList chosen = Prompts().OpenFiles(this, request);
     if (chosen.isEmpty())
         return;

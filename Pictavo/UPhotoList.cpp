@@ -1,6 +1,7 @@
 #include "UPhotoList.h"
 
 #include "ParseFlashFunc.h"
+#include "PhotoDates.h"
 #include "ULanguage.h"
 #include "UQuickLook.h"
 #include "VexaImageProcessing.h"
@@ -214,6 +215,7 @@ TPhotoImport *TPhotoImport::ShowingProject(TProjItem &project, QObject *parent)
         job->file = photo->SrcFile();
         job->picture = job->file;
         job->id = photo->ID();
+        job->needTaken = photo->DateTaken().isEmpty();
         if (photo->ISEdit()) {
             job->picture = photo->EditFile();
             const QString kept = WorkFolder() + QFileInfo(photo->ThumbFile()).fileName();
@@ -258,6 +260,8 @@ void TPhotoImport::Start()
     for (size_t i = 0; i < early; ++i) {
         Job *job = m_jobs[i].get();
         m_pool.start([this, job] {
+            job->taken = ReadDateTaken(job->file);
+            job->needTaken = false;
             job->look = QuickLook(job->file, QSize(ThumbWidth, ThumbHeight));
             job->looked = !job->look.isNull();
             if (job->looked)
@@ -278,9 +282,13 @@ void TPhotoImport::Start()
     }
     if (m_showing && !m_jobs.empty()) {
         QString elements;
-        for (const auto &job : m_jobs)
+        QList<int> ids;
+        for (const auto &job : m_jobs) {
             elements += photoElement(job->thumbnail, job->file, job->id);
+            ids << job->id;
+        }
         emit photosAdded(photosInvoke(elements));
+        emit detailsKnown(ids);
     }
     // Thumbnails that exist already, and the end of an import of nothing, come from the event loop.
     QMetaObject::invokeMethod(this, &TPhotoImport::Collect, Qt::QueuedConnection);
@@ -292,7 +300,15 @@ void TPhotoImport::Plan(size_t from, size_t startedLater)
     for (size_t i = from; i < m_jobs.size(); ++i) {
         Job *job = m_jobs[i].get();
         if (!job->convert) {
-            job->state = 1;
+            job->state = job->needTaken ? 0 : 1;
+            if (job->needTaken) {
+                ++m_running;
+                m_pool.start([this, job] {
+                    job->taken = ReadDateTaken(job->file);
+                    job->state = 1;
+                    QMetaObject::invokeMethod(this, &TPhotoImport::JobDone, Qt::QueuedConnection);
+                });
+            }
             continue;
         }
         job->thumbnail = workFileName(job->picture, QStringLiteral("_thumb.jpeg"), reserved);
@@ -309,6 +325,8 @@ void TPhotoImport::Plan(size_t from, size_t startedLater)
 void TPhotoImport::Convert(Job *job, int priority)
 {
     m_pool.start([this, job] {
+        if (job->needTaken)
+            job->taken = ReadDateTaken(job->file);
         // A photo with a preview image gets its thumbnail from that: the photo is decoded once.
         const bool previewMade = !job->preview.isEmpty() &&
                                  setImageSize(job->picture, job->preview, PreviewWidth, PreviewHeight);
@@ -335,6 +353,11 @@ void TPhotoImport::ShowMade(const Job &job)
         return;
     const QString thumbnail = job.state == 1 ? job.thumbnail : job.picture;
     setThumbnailQuietly(m_project, *photo, thumbnail);
+    if (m_showing && job.needTaken) { // a project kept before dates were: reading them is no change either
+        const bool modified = m_project.Modified();
+        photo->SetDateTaken(job.taken);
+        m_project.SetModified(modified);
+    }
     emit thumbnailMade(thumbnail, indexOfId(m_project, job.id));
 }
 
@@ -358,6 +381,7 @@ void TPhotoImport::Collect()
     if (m_done)
         return;
     QString elements;
+    QList<int> ids;
     while (!m_replan && m_next < m_jobs.size()) {
         Job &job = *m_jobs[m_next];
         const int state = job.state;
@@ -366,6 +390,8 @@ void TPhotoImport::Collect()
             break;
         if (m_showing) {
             ShowMade(job);
+            if (job.needTaken)
+                ids << job.id;
         } else if (m_project.Images()->Count() < MaxPhotos) {
             const QString thumbnail = state == 2 ? job.file : job.thumbnail;
             if (early) {
@@ -375,13 +401,17 @@ void TPhotoImport::Collect()
             if (job.looked) // else a worker may still be making it
                 job.look = QImage();
             job.id = AddPhotoToProject(m_project, job.file, thumbnail, -1);
+            FindPhotoById(m_project, job.id)->SetDateTaken(job.taken);
             elements += photoElement(thumbnail, job.file, job.id);
+            ids << job.id;
         }
         ++m_next;
         m_replan = state == 2 && m_next < m_jobs.size();
     }
     if (!elements.isEmpty())
         emit photosAdded(photosInvoke(elements));
+    if (!ids.isEmpty())
+        emit detailsKnown(ids);
     SettleEarlyPhotos();
     emit progress(int(m_next), Total());
     if (m_replan && m_running == 0) {

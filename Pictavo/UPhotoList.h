@@ -65,6 +65,8 @@ TImageObj *PhotoAt(const TProjItem &project, int position);
 // a quick look its planned name stays taken). A photo with a preview image gets its thumbnail
 // from that image, so it is decoded once. Destroying the object waits for the running
 // conversions; photos not yet added are dropped.
+// Each photo's date taken is read on the worker too (for an opened project only where it has
+// none yet), and detailsKnown names the photos whose dates or captions the editor UI may show.
 class TPhotoImport final : public QObject {
     Q_OBJECT
 public:
@@ -94,6 +96,8 @@ signals:
     void photosAdded(const QString &invokeText);
     // The thumbnail of the photo now at `position` is `path` (the photo's ThumbFile).
     void thumbnailMade(const QString &path, int position);
+    // The photos (by ID) whose date taken and caption are in the project now.
+    void detailsKnown(const QList<int> &ids);
     void progress(int added, int total);
     void finished();
 
@@ -104,6 +108,8 @@ private:
         QString thumbnail;
         QString preview; // empty: the picture gives no preview image
         int id = 0;      // the photo's ID once it is in the project
+        bool needTaken = true; // the date taken is read on the worker into `taken`
+        QString taken;
         bool convert = true; // false: the thumbnail exists already
         QImage look;
         std::atomic<bool> looked{false}; // `look` holds the quick look

@@ -4,6 +4,7 @@
 #include "project/UDataDef.h"
 #include "project/UPublicFunction.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -91,9 +92,9 @@ void TDeletePhotosCommand::undo()
 }
 
 TReorderPhotosCommand::TReorderPhotosCommand(TPhotoListHost &host, std::vector<int> before,
-                                             std::vector<int> after)
-    : QUndoCommand(QStringLiteral("Move photos")), m_host(host), m_before(std::move(before)),
-      m_after(std::move(after))
+                                             std::vector<int> after, const QString &text, Shown shown)
+    : QUndoCommand(text), m_host(host), m_before(std::move(before)), m_after(std::move(after)),
+      m_shown(shown == AlreadyShown)
 {
 }
 
@@ -148,9 +149,22 @@ TCaptionCommand::TCaptionCommand(TPhotoListHost &host, TPhotoTexts before, TPhot
 void TCaptionCommand::redo()
 {
     m_after.ApplyTo(m_host.Project());
+    m_host.ShowPhotoDetails();
 }
 
 void TCaptionCommand::undo()
 {
     m_before.ApplyTo(m_host.Project());
+    m_host.ShowPhotoDetails();
+}
+
+std::unique_ptr<QUndoCommand> MakeCaptionEdit(TPhotoListHost &host, int position, const QString &caption)
+{
+    TImageObj *photo = PhotoAt(host.Project(), position);
+    if (!photo || photo->Caption() == caption)
+        return nullptr;
+    TPhotoTexts before(host.Project());
+    photo->SetCaption(caption);
+    return std::make_unique<TCaptionCommand>(host, std::move(before), TPhotoTexts(host.Project()),
+                                             QFileInfo(photo->SrcFile()).fileName());
 }

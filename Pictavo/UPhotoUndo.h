@@ -21,6 +21,8 @@ public:
     virtual void ShowPhotoList() = 0;
     // After photos were deleted: the count and preview images, as the delete command does.
     virtual void PhotosDeleted(bool previewDeleted) = 0;
+    // The photos' captions and dates as the grid shows them, after they changed.
+    virtual void ShowPhotoDetails() = 0;
 };
 
 // The photos of an ID list ("4-9-", `count` IDs) deleted. The first redo is the delete the editor
@@ -44,8 +46,12 @@ private:
 // The photo order of an ID list; undo brings back the order before it.
 class TReorderPhotosCommand final : public QUndoCommand {
 public:
-    // `before` and `after`: the photos' IDs in list order; the project is already in `after`.
-    TReorderPhotosCommand(TPhotoListHost &host, std::vector<int> before, std::vector<int> after);
+    // Whether the project and the editor UI are in the new order already (the user moved photos
+    // in the grid) or the first redo puts them there (a sort).
+    enum Shown { AlreadyShown, NotShownYet };
+    // `before` and `after`: the photos' IDs in list order.
+    TReorderPhotosCommand(TPhotoListHost &host, std::vector<int> before, std::vector<int> after,
+                          const QString &text = QStringLiteral("Move photos"), Shown shown = AlreadyShown);
     void redo() override;
     void undo() override;
 
@@ -85,6 +91,10 @@ private:
     TPhotoTexts m_before;
     TPhotoTexts m_after;
 };
+
+// The caption of the photo at `position` typed in the grid, applied and shown; null (and nothing
+// changed) when there is no such photo or the caption is the same.
+std::unique_ptr<QUndoCommand> MakeCaptionEdit(TPhotoListHost &host, int position, const QString &caption);
 
 // The photos' IDs in list order.
 std::vector<int> PhotoOrder(const TProjItem &project);

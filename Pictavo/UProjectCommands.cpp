@@ -83,6 +83,8 @@ void OpenProjectDialog(TFrmmain &window)
     FileDialogRequest request;
     request.filter = ProjectFilter;
     request.initialFolder = window.RecentFolders().Folder(TRecentFolders::ProjectFolder);
+    request.title = QStringLiteral("Open Project");
+    request.acceptLabel = QStringLiteral("Open");
     const QStringList chosen = Prompts().OpenFiles(&window, request);
     if (!chosen.isEmpty())
         OpenProject(window, chosen.first());
@@ -127,6 +129,8 @@ bool SaveProjectAs(TFrmmain &window)
     FileDialogRequest request;
     request.filter = ProjectFilter;
     request.initialFolder = window.RecentFolders().Folder(TRecentFolders::ProjectFolder);
+    request.title = QStringLiteral("Save Project As");
+    request.acceptLabel = QStringLiteral("Save");
     QString name = Prompts().SaveFile(&window, request);
     if (name.isEmpty())
         return false;

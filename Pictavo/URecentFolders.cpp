@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 QString TRecentFolders::FilePath()
 {
@@ -54,6 +56,15 @@ void TRecentFolders::Save() const
 bool TRecentFolders::PhotoFolderIsDefault() const
 {
     return Folder(PhotoFolder) == ProgramFile(QStringLiteral("Res/images"));
+}
+
+QString TRecentFolders::PhotoDialogFolder() const
+{
+    const QString last = Folder(PhotoFolder);
+    if (!PhotoFolderIsDefault() && QFileInfo(last).isDir())
+        return last;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 void TRecentFolders::SetFolder(Line line, const QString &folder)

@@ -20,6 +20,10 @@ public:
     const QStringList &Lines() const { return m_lines; }
     // The photo folder is still the program's sample folder: the user never picked photos.
     bool PhotoFolderIsDefault() const;
+    // Where the photo open dialog starts: the folder photos were last picked from; before the
+    // first pick (or once that folder is gone) the user's Pictures folder as the desktop names it
+    // (XDG_PICTURES_DIR), and the home folder when there is none.
+    QString PhotoDialogFolder() const;
 
     // The documents folder's "Vexasoft Lumivue/", made when missing; the documents folder itself
     // when it cannot be made.

@@ -280,6 +280,8 @@ void TFrmMusicSet::BtnAddClick()
     FileDialogRequest request;
     request.filter = MusicFileFilter;
     request.multiSelect = true;
+    request.title = QStringLiteral("Add Music");
+    request.acceptLabel = QStringLiteral("Add");
     AddFiles(Prompts().OpenFiles(this, request));
 }
 

@@ -5,8 +5,17 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
+
+QMessageBox::Icon messageIcon(PromptIcon icon)
+{
+    static constexpr QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
+                                                  QMessageBox::Warning, QMessageBox::Critical,
+                                                  QMessageBox::Question};
+    return icons[int(icon)];
+}
 
 class TWidgetPrompts final : public TPrompts {
 public:
@@ -23,10 +32,7 @@ public:
             shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
             break;
         }
-        static constexpr QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information,
-                                                      QMessageBox::Warning, QMessageBox::Critical,
-                                                      QMessageBox::Question};
-        QMessageBox box(icons[int(icon)], caption, text, shown, parent);
+        QMessageBox box(messageIcon(icon), caption, text, shown, parent);
         box.setEscapeButton(escape);
         ApplyDarkLook(&box);
         switch (box.exec()) {
@@ -37,21 +43,42 @@ public:
         }
     }
 
+    int Choose(QWidget *parent, const QString &text, const QString &caption, const QStringList &buttons,
+               PromptIcon icon) override
+    {
+        QMessageBox box(parent);
+        box.setIcon(messageIcon(icon));
+        box.setWindowTitle(caption);
+        box.setText(text);
+        // Every button is an answer of its own; Escape picks none of them.
+        QList<QAbstractButton *> shown;
+        for (const QString &button : buttons)
+            shown << box.addButton(button, QMessageBox::AcceptRole);
+        if (!shown.isEmpty())
+            box.setDefaultButton(qobject_cast<QPushButton *>(shown.first()));
+        ApplyDarkLook(&box);
+        box.exec();
+        return int(shown.indexOf(box.clickedButton()));
+    }
+
     QStringList OpenFiles(QWidget *parent, const FileDialogRequest &request) override
     {
-        const QString filter = FileDialogFilter(request.filter);
-        if (request.multiSelect)
-            return QFileDialog::getOpenFileNames(parent, {}, request.initialFolder, filter);
-        const QString file = QFileDialog::getOpenFileName(parent, {}, request.initialFolder, filter);
-        return file.isEmpty() ? QStringList() : QStringList{file};
+        QFileDialog dialog(parent);
+        PrepareFileDialog(dialog, request);
+        dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     }
 
     QString SaveFile(QWidget *parent, const FileDialogRequest &request) override
     {
+        QFileDialog dialog(parent);
+        PrepareFileDialog(dialog, request);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
         // The program asks before replacing a project itself, after adding the extension.
-        return QFileDialog::getSaveFileName(parent, {}, request.initialFolder,
-                                            FileDialogFilter(request.filter), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
     }
 };
 
@@ -68,6 +95,34 @@ TPrompts &Prompts()
 void SetPrompts(TPrompts *prompts)
 {
     installed = prompts;
+}
+
+void PrepareFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(request.title.isEmpty() ? ProductTitle() : request.title);
+    if (!request.initialFolder.isEmpty())
+        dialog.setDirectory(request.initialFolder);
+    if (!request.filter.isEmpty())
+        dialog.setNameFilter(FileDialogFilter(request.filter));
+    if (!request.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Look in:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("File name:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Files of type:"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
+    ApplyDarkLook(&dialog);
+    // The dialog is made of many inner panels, which an owner's style sheet would paint in its
+    // own colours: every one of them is named here, the fields and lists light with dark text.
+    dialog.setStyleSheet(QStringLiteral("QFileDialog, QFileDialog QWidget { background: rgb(48,48,48); color: rgb(230,230,230); }") +
+                         DarkFormStyleSheet() +
+                         QStringLiteral(
+                             "QFileDialog QPushButton { background: rgb(72,72,72); }"
+                             "QFileDialog QLineEdit, QFileDialog QComboBox, QFileDialog QAbstractItemView {"
+                             " background: rgb(222,222,222); color: black; selection-background-color: rgb(224,122,46);"
+                             " selection-color: black; }"
+                             "QFileDialog QHeaderView, QFileDialog QHeaderView::section { background: rgb(72,72,72);"
+                             " color: rgb(230,230,230); border: none; padding: 2px 4px; }"));
 }
 
 QString FileDialogFilter(const QString &filter)

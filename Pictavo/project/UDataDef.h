@@ -51,6 +51,7 @@ class TImageObj : public TProjObj {
     Q_PROPERTY(qint64 FileSize READ FileSize WRITE SetFileSize)
     Q_PROPERTY(qint64 MD5O READ MD5O WRITE SetMD5O)
     Q_PROPERTY(qint64 CRTS READ CRTS WRITE SetCRTS)
+    Q_PROPERTY(QString DateTaken READ DateTaken WRITE SetDateTaken)
 public:
     Q_INVOKABLE explicit TImageObj(QObject *owner = nullptr) : TProjObj(owner) {}
 
@@ -88,6 +89,10 @@ public:
     void SetMD5O(qint64 value) { Store(m_MD5O, value); }
     qint64 CRTS() const { return m_CRTS; }
     void SetCRTS(qint64 value) { Store(m_CRTS, value); }
+    // When the photo was taken, "yyyy-MM-ddTHH:mm:ss" (PhotoDates.h); empty until it was read.
+    // Projects written before it was kept have none, so it is read again when they open.
+    const QString &DateTaken() const { return m_DateTaken; }
+    void SetDateTaken(const QString &value) { Store(m_DateTaken, value); }
 
 private:
     int m_ID = 0;
@@ -105,6 +110,7 @@ private:
     qint64 m_FileSize = 0;
     qint64 m_MD5O = 0;
     qint64 m_CRTS = 0;
+    QString m_DateTaken;
 };
 
 // The selected template and its options. Every setter marks except UseBgImage's.

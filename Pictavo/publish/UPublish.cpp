@@ -217,9 +217,14 @@ void TFrmPublish::SelectPath()
 {
     // The toolkit's own picker: it creates, renames and deletes folders from its buttons and
     // context menu, and can be told to list hidden folders.
-    QFileDialog picker(this, QString(), EdtPath->text());
+    QFileDialog picker(this);
+    FileDialogRequest request;
+    request.initialFolder = EdtPath->text();
+    request.title = QStringLiteral("Output Folder");
+    request.acceptLabel = QStringLiteral("Choose");
+    PrepareFileDialog(picker, request);
     picker.setFileMode(QFileDialog::Directory);
-    picker.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    picker.setOption(QFileDialog::ShowDirsOnly);
     picker.setFilter(picker.filter() | QDir::Hidden);
     if (picker.exec() == QDialog::Accepted && !picker.selectedFiles().isEmpty())
         EdtPath->setText(QDir::toNativeSeparators(picker.selectedFiles().first()));

@@ -246,6 +246,8 @@ void TFrmTemplateSet::BrowseImage()
 {
     FileDialogRequest request;
     request.filter = PictureFileFilter();
+    request.title = QStringLiteral("Background Image");
+    request.acceptLabel = QStringLiteral("Choose");
     const QStringList chosen = Prompts().OpenFiles(this, request);
     if (!chosen.isEmpty()) {
         edtImage->setText(chosen.first());

@@ -20,8 +20,10 @@ Rectangle {
     property int previewStamp: 0     // raised whenever the host says the preview images changed
     property string previewMovie: ""
     property int lastSelected: -1
+    property int captionEditing: -1  // the photo whose caption is typed in the grid
+    readonly property bool sortMenuShown: sortMenu.visible
 
-    ListModel { id: photos }         // thumb, title, id, time, size, selected, stamp
+    ListModel { id: photos }         // thumb, title, id, time, size, selected, stamp, taken, caption
     ListModel { id: templates }      // templateId, name, offset, size
     ListModel { id: musicItems }     // name, begin, end, length, fadein, fadeout
     ListModel { id: recentProjects } // path, missing
@@ -102,7 +104,8 @@ Rectangle {
             "SetMusicInfo": function(xml) { return setMusicInfo(xml) },
             "SetPublishInfo": function(xml) { return setPublishInfo(xml) },
             "SetRecentProjects": function(xml) { return setRecentProjects(xml) },
-            "SelectTemplate": function(id) { return selectTemplate(id) }
+            "SelectTemplate": function(id) { return selectTemplate(id) },
+            "SetPhotoDetails": function(xml) { return setPhotoDetails(xml) }
         }
     }
 
@@ -132,8 +135,24 @@ Rectangle {
             var one = text.substring(start + 7, end)
             photos.append({ thumb: field(one, "thumb"), title: field(one, "title"),
                             photoId: Number(field(one, "id")), time: field(one, "time"),
-                            size: field(one, "size"), selected: false, stamp: 0 })
+                            size: field(one, "size"), selected: false, stamp: 0, taken: "", caption: "" })
             at = end + 8
+        }
+        return ""
+    }
+
+    // The date taken and caption of the photos the host names (by ID).
+    function setPhotoDetails(xml) {
+        var list = elements(String(xml), "row")
+        var byId = {}
+        for (var i = 0; i < list.length; ++i)
+            byId[field(list[i].body, "id")] = list[i].body
+        for (var j = 0; j < photos.count; ++j) {
+            var one = byId[String(photos.get(j).photoId)]
+            if (one === undefined)
+                continue
+            photos.setProperty(j, "taken", unescapeXml(field(one, "taken")))
+            photos.setProperty(j, "caption", unescapeXml(field(one, "caption")))
         }
         return ""
     }
@@ -273,6 +292,8 @@ Rectangle {
     // Keys of the photo grid: arrows move the selection (Shift keeps it), Ctrl+A selects all,
     // Delete deletes, Enter edits the caption.
     function gridKey(event) {
+        if (captionEditing >= 0)
+            return
         var step = 0
         if (event.key === Qt.Key_Left) step = -1
         else if (event.key === Qt.Key_Right) step = 1
@@ -296,10 +317,38 @@ Rectangle {
         } else if (event.key === Qt.Key_Delete) {
             deleteSelected()
             event.accepted = true
+        } else if (event.key === Qt.Key_F2 && lastSelected >= 0) {
+            startCaptionEdit(lastSelected)
+            event.accepted = true
         } else if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && lastSelected >= 0) {
             send("SetDesction", [lastSelected])
             event.accepted = true
         }
+    }
+
+    // The caption typed in place: Enter (or leaving the field) keeps it, Escape drops it.
+    function startCaptionEdit(index) {
+        if (index < 0 || index >= photos.count)
+            return
+        selectOnly(index)
+        grid.positionViewAtIndex(index, GridView.Contain)
+        captionEditing = index
+    }
+
+    function commitCaption(index, text) {
+        if (index < 0 || captionEditing !== index)
+            return
+        captionEditing = -1
+        grid.forceActiveFocus()
+        if (photos.get(index).caption === text)
+            return
+        photos.setProperty(index, "caption", text)
+        send("SetCaption", [index, text])
+    }
+
+    function cancelCaption() {
+        captionEditing = -1
+        grid.forceActiveFocus()
     }
 
     function selectedIds() {
@@ -687,6 +736,7 @@ Rectangle {
                 Button { text: "Delete"; onClicked: movie.deleteSelected() }
                 Button { text: "Edit"; onClicked: if (movie.lastSelected >= 0) movie.send("EditPhoto", [movie.lastSelected]) }
                 Button { text: "Caption"; onClicked: if (movie.lastSelected >= 0) movie.send("SetDesction", [movie.lastSelected]) }
+                Button { objectName: "sortPhotos"; text: "Sort \u25be"; onClicked: sortMenu.visible = !sortMenu.visible }
             }
             Text {
                 anchors { right: parent.right; rightMargin: 16; verticalCenter: photoTools.verticalCenter }
@@ -706,7 +756,7 @@ Rectangle {
                 clip: true
                 // The cells share the whole width; a scroll bar at the right shows the rest.
                 readonly property int columns: Math.max(1, Math.floor(width / 196))
-                cellWidth: Math.floor(width / columns); cellHeight: 196
+                cellWidth: Math.floor(width / columns); cellHeight: 214
                 model: photos
                 interactive: false
                 focus: true
@@ -723,6 +773,7 @@ Rectangle {
                 }
                 delegate: Item {
                     width: grid.cellWidth; height: grid.cellHeight
+                    property alias captionRow: captionRow
                     Rectangle {
                         anchors { fill: parent; margins: 6 }
                         radius: 5
@@ -743,7 +794,41 @@ Rectangle {
                             anchors { left: parent.left; right: parent.right; top: thumbImage.bottom; margins: 8; topMargin: 6 }
                             spacing: 2
                             Text { width: parent.width; text: model.title; color: "#f0f0f0"; font.pixelSize: 12; elide: Text.ElideMiddle }
-                            Text { width: parent.width; text: movie.sizeText(model.size) + "   " + model.time; color: "#9a9a9a"; font.pixelSize: 10; elide: Text.ElideRight }
+                            // The date taken once the host read it, the file's date until then.
+                            Text { width: parent.width; text: (model.taken !== "" ? model.taken : model.time) + "   " + movie.sizeText(model.size); color: "#a6a6a6"; font.pixelSize: 10; elide: Text.ElideRight }
+                            Item {
+                                id: captionRow
+                                width: parent.width; height: 18
+                                readonly property bool editing: index >= 0 && movie.captionEditing === index
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: parent.width
+                                    visible: !captionRow.editing
+                                    text: model.caption !== "" ? model.caption : "Add a caption"
+                                    color: model.caption !== "" ? "#e8e8e8" : "#a6a6a6"
+                                    font.pixelSize: 12; font.italic: model.caption === ""
+                                    elide: Text.ElideRight
+                                }
+                                Rectangle {
+                                    anchors { fill: parent; leftMargin: -3; rightMargin: -3 }
+                                    visible: captionRow.editing
+                                    color: "#1e1e20"; border.color: "#e07a2e"; radius: 2
+                                    TextInput {
+                                        objectName: "captionInput"
+                                        anchors { fill: parent; leftMargin: 3; rightMargin: 3 }
+                                        verticalAlignment: TextInput.AlignVCenter
+                                        color: "#f0f0f0"; selectionColor: "#e07a2e"; selectedTextColor: "#202020"
+                                        font.pixelSize: 12
+                                        clip: true
+                                        selectByMouse: true
+                                        onVisibleChanged: if (visible && captionRow.editing) { text = model.caption || ""; selectAll(); forceActiveFocus() }
+                                        Keys.onReturnPressed: movie.commitCaption(index, text)
+                                        Keys.onEnterPressed: movie.commitCaption(index, text)
+                                        Keys.onEscapePressed: movie.cancelCaption()
+                                        onActiveFocusChanged: if (!activeFocus) movie.commitCaption(index, text)
+                                    }
+                                }
+                            }
                         }
                     }
                 }
@@ -783,9 +868,16 @@ Rectangle {
                         dragIndex = -1
                         moved = false
                     }
+                    // On the caption it is typed in place; anywhere else the photo opens in the editor.
                     onDoubleClicked: function(mouse) {
                         var index = grid.indexAt(mouse.x + grid.contentX, mouse.y + grid.contentY)
-                        if (index >= 0)
+                        if (index < 0)
+                            return
+                        var row = grid.itemAtIndex(index).captionRow
+                        var at = mapToItem(row, mouse.x, mouse.y)
+                        if (at.y >= 0 && at.y < row.height)
+                            movie.startCaptionEdit(index)
+                        else
                             movie.send("EditPhoto", [index])
                     }
                     onWheel: function(wheel) {
@@ -1132,6 +1224,48 @@ Rectangle {
         z: 19
         visible: recentMenu.visible
         onClicked: recentMenu.visible = false
+    }
+
+    // The photo page's sort menu, under its button.
+    Rectangle {
+        id: sortMenu
+        objectName: "sortMenu"
+        visible: false
+        z: 20
+        x: photoTools.x + photoTools.width - width; y: header.height + photoTools.y + photoTools.height + 4
+        width: 190; height: sortColumn.height + 8
+        radius: 4
+        color: "#262628"
+        border.color: "#5a5a5e"
+        Column {
+            id: sortColumn
+            x: 4; y: 4
+            Repeater {
+                model: [ { text: "Sort by date taken", key: "taken" }, { text: "Sort by name", key: "name" },
+                         { text: "Sort by file date", key: "filedate" } ]
+                Rectangle {
+                    objectName: "sort_" + modelData.key
+                    width: 182; height: 26
+                    color: sortItemArea.containsMouse ? "#3c3c40" : "transparent"
+                    Text { x: 10; anchors.verticalCenter: parent.verticalCenter; text: modelData.text; color: "#e8e8e8"; font.pixelSize: 12 }
+                    MouseArea {
+                        id: sortItemArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            sortMenu.visible = false
+                            movie.send("SortPhotos", [modelData.key])
+                        }
+                    }
+                }
+            }
+        }
+    }
+    MouseArea {
+        anchors.fill: parent
+        z: 19
+        visible: sortMenu.visible
+        onClicked: sortMenu.visible = false
     }
 
     // The movie's own context menu, opened by the host on a right click.

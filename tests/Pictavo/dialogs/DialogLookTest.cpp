@@ -17,6 +17,10 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -233,6 +237,98 @@ TEST_F(DialogLookTest, MessageBoxesTakeTheDarkLookWithTheirIcon)
     });
     ShowMessage(&mainWindow, QStringLiteral("Something to read"), PromptIcon::Warning);
     EXPECT_TRUE(seen);
+}
+
+TEST_F(DialogLookTest, FileDialogsReadWellAndUseTheWindowsWords)
+{
+    SetPrompts(nullptr); // the real file dialogs
+    const QString folder = TestDir();
+    MakePicture(QStringLiteral("harbour.png"));
+    // Also under an owner whose style sheet would hand its light look down to the dialog.
+    QWidget styledOwner;
+    styledOwner.setStyleSheet(QStringLiteral("QWidget { color: rgb(200,200,200); background: rgb(230,230,230); }"));
+    const struct {
+        QString title, accept;
+        bool save;
+        QWidget *owner;
+    } cases[] = {
+        {QStringLiteral("Add Photos"), QStringLiteral("Add"), false, &mainWindow},
+        {QStringLiteral("Save Project As"), QStringLiteral("Save"), true, &styledOwner},
+    };
+    for (const auto &c : cases) {
+        FileDialogRequest request;
+        request.filter = QStringLiteral("Pictures (*.png)|*.png");
+        request.initialFolder = folder;
+        request.title = c.title;
+        request.acceptLabel = c.accept;
+        bool seen = false;
+        WhenShown<QFileDialog>([&](QFileDialog &dialog) {
+            seen = true;
+            EXPECT_EQ(dialog.windowTitle(), c.title);
+            EXPECT_EQ(dialog.labelText(QFileDialog::Accept), c.accept);
+            EXPECT_EQ(dialog.labelText(QFileDialog::FileType), QStringLiteral("Files of type:"));
+            dialog.setObjectName(c.title);
+            ExpectReadable(dialog);
+            dialog.reject();
+        });
+        if (c.save)
+            EXPECT_TRUE(Prompts().SaveFile(c.owner, request).isEmpty());
+        else
+            EXPECT_TRUE(Prompts().OpenFiles(c.owner, request).isEmpty());
+        EXPECT_TRUE(seen) << c.title.toStdString();
+    }
+}
+
+// The help names every button, box and field in bold as the window shows it, in the editor UI's
+// pages or in the dialogs with the interface texts applied ("Photo quality", not "Image Quality").
+TEST_F(DialogLookTest, HelpNamesTheControlsAsTheWindowShowsThem)
+{
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    QSet<QString> shown;
+    const auto add = [&](QString text) {
+        text.remove(u'&');
+        text = text.trimmed();
+        if (text.endsWith(u':'))
+            text.chop(1);
+        text.remove(QStringLiteral(" \u25be")); // a button that opens a menu
+        shown.insert(text.trimmed());
+    };
+    TProjItem project;
+    AddPhoto(project, MakePicture(QStringLiteral("a.png")));
+    TFrmPublish publish(&mainWindow, project, 0, TestDir());
+    TFrmTemplateSet templates(&mainWindow, project);
+    TFrmMusicSet music(&mainWindow, project);
+    TFrmProcess progress(&mainWindow, project, 0);
+    TFrmSetDecText caption(&mainWindow);
+    for (QWidget *form : std::initializer_list<QWidget *>{&publish, &templates, &music, &progress, &caption}) {
+        for (const QWidget *widget : form->findChildren<QWidget *>()) {
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                add(label->text());
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                add(button->text());
+            else if (const auto *group = qobject_cast<const QGroupBox *>(widget))
+                add(group->title());
+        }
+    }
+    const QString movie = QString::fromUtf8(ReadTestFile(QStringLiteral(LUMIVUE_SOURCE_DIR "/data/editor/EditorUI.qml")));
+    static const QRegularExpression movieText(QStringLiteral(R"re((?:text|title): "([^"]*)")re"));
+    for (const QRegularExpressionMatch &match : movieText.globalMatch(movie)) {
+        QString text = match.captured(1);
+        text.replace(QStringLiteral("\\u2026"), QStringLiteral("\u2026")).replace(QStringLiteral("\\u25be"), QStringLiteral("\u25be"));
+        add(text);
+    }
+    static const QRegularExpression bold(QStringLiteral("<b>([^<]*)</b>"));
+    int named = 0;
+    for (const QFileInfo &page : QDir(QStringLiteral(LUMIVUE_SOURCE_DIR "/data/help/pages")).entryInfoList({QStringLiteral("*.html")})) {
+        const QString text = QString::fromUtf8(ReadTestFile(page.filePath()));
+        for (const QRegularExpressionMatch &match : bold.globalMatch(text)) {
+            const QString term = match.captured(1).replace(QStringLiteral("&hellip;"), QStringLiteral("\u2026"));
+            EXPECT_TRUE(shown.contains(term)) << page.fileName().toStdString() << ": \"" << term.toStdString()
+                                              << "\" is not what the window says";
+            ++named;
+        }
+    }
+    EXPECT_GT(named, 10);
 }
 
 TEST_F(DialogLookTest, CaptionDialogSaysWhichPhotoItEdits)

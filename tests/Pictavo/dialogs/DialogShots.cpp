@@ -2,9 +2,11 @@
 // shown over a plain owner window on an X server (xvfb-run) and grabbed from the screen, so the
 // rounded window shape shows. LUMIVUE_HOME names the program folder.
 //   PictavoDialogShots OUTPUT_FOLDER
+#include "DuplicatePhotos.h"
 #include "UAbout.h"
 #include "ULanguage.h"
 #include "UMsgBox.h"
+#include "UPhotoList.h"
 #include "USetDesText.h"
 #include "platform/Prompts.h"
 #include "platform/DefaultErrorHandler.h"
@@ -45,6 +47,7 @@ public:
     {
         return PromptAnswer::Ok;
     }
+    int Choose(QWidget *, const QString &, const QString &, const QStringList &, PromptIcon) override { return 0; }
     QStringList OpenFiles(QWidget *, const FileDialogRequest &) override { return {m_file}; }
     QString SaveFile(QWidget *, const FileDialogRequest &) override { return {}; }
 
@@ -173,12 +176,50 @@ int main(int argc, char **argv)
                           QStringLiteral("Vexasoft Lumivue"), PromptButtons::Ok, PromptIcon::Information);
     }
     {
+        // Photos chosen again: asked once for all of them.
+        QTimer::singleShot(300, [&] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                ok &= shoot(*box, out + "duplicate-question.png");
+        });
+        Prompts().Choose(&owner, AlreadyInProjectText(3, 8) + QStringLiteral("\n\nSkip them, or add them again as further photos?"),
+                         QStringLiteral("Vexasoft Lumivue"), {QStringLiteral("Skip Them"), QStringLiteral("Add Again")},
+                         PromptIcon::Question);
+    }
+    {
+        // The photo dialog in the window's words and the forms' look.
+        const QString pictures = QDir::homePath() + QStringLiteral("/Pictures/Trip 2026");
+        QDir().mkpath(pictures);
+        for (const char *name : {"harbour.jpg", "dunes.jpg", "lighthouse.jpg", "quay.jpg"})
+            QFile(pictures + u'/' + QString::fromLatin1(name)).open(QIODevice::WriteOnly);
+        QTimer::singleShot(600, [&] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                box->resize(720, 460);
+                ok &= shoot(*box, out + "file-dialog-add-photos.png");
+            }
+        });
+        FileDialogRequest request;
+        request.filter = PictureFileFilter();
+        request.initialFolder = pictures;
+        request.multiSelect = true;
+        request.title = QStringLiteral("Add Photos");
+        request.acceptLabel = QStringLiteral("Add");
+        Prompts().OpenFiles(&owner, request);
+    }
+    {
         TFrmAbout about(&owner);
         ok &= shoot(about, out + "about-box.png");
     }
     {
         TFrmTemplateSet dialog(&owner, project);
         ok &= shoot(dialog, out + "template-settings.png");
+    }
+    {
+        // Carousel cannot be dragged: the first way it can scroll is shown chosen.
+        project.Template()->SetTemplateID(2);
+        project.Template()->SetDragType(st_Drag);
+        TFrmTemplateSet dialog(&owner, project);
+        ok &= shoot(dialog, out + "template-settings-carousel.png");
+        ApplyStartupValues(project);
     }
     {
         // Simple Slides, played automatically in a loop: what the template cannot do is

@@ -147,8 +147,9 @@ TEST_F(ProjectCommandsTest, OpenRemovesAndListsMissingFilesAndRestoresEditedCopi
     EXPECT_EQ(window->ProjectFileName(), path);
     EXPECT_EQ(ReadTestFile(editedCopy), "edited c");
     EXPECT_EQ(ReadTestFile(EditScriptPath(editedCopy)), "<ImageProcess/>");
-    // The project joins the recent ones; the pages are told its template, music and last output.
-    EXPECT_EQ(control->log, QStringList({"ClearAllImage", "SetRecentProjects", "AddPhoto", "ChangMainIndex",
+    // The project joins the recent ones; the grid is told the photos' dates and captions, the
+    // pages its template, music and last output.
+    EXPECT_EQ(control->log, QStringList({"ClearAllImage", "SetRecentProjects", "AddPhoto", "SetPhotoDetails", "ChangMainIndex",
                                          "SetTemplateInfo", "SelectTemplate", "SetMusicInfo", "SetPublishInfo"}));
 }
 

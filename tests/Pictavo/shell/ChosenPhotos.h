@@ -14,6 +14,11 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return PromptAnswer::Ok;
     }
+    int Choose(QWidget *, const QString &text, const QString &, const QStringList &, PromptIcon) override
+    {
+        std::fprintf(stderr, "question: %s\n", qPrintable(text));
+        return 0;
+    }
     QStringList OpenFiles(QWidget *, const FileDialogRequest &) override { return m_photos; }
     QString SaveFile(QWidget *, const FileDialogRequest &) override { return {}; }
 

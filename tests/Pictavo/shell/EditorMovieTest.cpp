@@ -1,6 +1,7 @@
 // The editor UI movie played by the real control, offscreen: it announces itself, shows the
 // photos the host sends, and its own actions reach the host's commands.
 
+#include "../publish/ExifFixtures.h"
 #include "ShellFixture.h"
 #include "ShockwaveEx.h"
 #include "UPhotoList.h"
@@ -19,8 +20,10 @@
 #include <QQuickItem>
 #include <QAbstractItemModel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <sys/time.h>
 
 namespace {
 
@@ -99,6 +102,8 @@ protected:
         QString title;
         QString thumb;
         int stamp;
+        QString taken;   // the date taken as the grid shows it
+        QString caption;
     };
     std::vector<Row> GridRows()
     {
@@ -110,7 +115,8 @@ protected:
             for (int i = 0; i < model->rowCount(); ++i) {
                 const QModelIndex at = model->index(i, 0);
                 rows.push_back({at.data(roles.key("photoId")).toInt(), at.data(roles.key("title")).toString(),
-                                at.data(roles.key("thumb")).toString(), at.data(roles.key("stamp")).toInt()});
+                                at.data(roles.key("thumb")).toString(), at.data(roles.key("stamp")).toInt(),
+                                at.data(roles.key("taken")).toString(), at.data(roles.key("caption")).toString()});
             }
         }
         return rows;
@@ -134,6 +140,51 @@ protected:
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(surface, &event);
         }
+    }
+
+    // A click (or a double click) of the left button at a scene point of the movie.
+    void Click(QPointF at, bool twice = false)
+    {
+        QWidget *surface = window->FlashControl()->Widget();
+        std::vector<QEvent::Type> types = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease};
+        if (twice)
+            types.insert(types.end(), {QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease});
+        for (const QEvent::Type type : types) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, surface->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(surface, &event);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The movie's item of that object name, looked for among the items as drawn (those a
+    // Repeater made included).
+    QQuickItem *Item(const QString &name, QQuickItem *from = nullptr)
+    {
+        for (QQuickItem *child : (from ? from : Movie())->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = Item(name, child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Clicks the middle of the movie's item of that object name.
+    void ClickItem(const QString &name)
+    {
+        const QQuickItem *item = Item(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        Click(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));
+    }
+
+    // The movie's photo titles in grid order.
+    QStringList GridTitles()
+    {
+        QStringList titles;
+        for (const Row &row : GridRows())
+            titles << row.title;
+        return titles;
     }
 
     // Runs one of the movie's own functions, as its buttons do.
@@ -490,4 +541,183 @@ TEST_F(EditorMovieTest, OpeningAProjectFillsTheGridWhileTheWindowKeepsRunning)
         << "no timer saw the thumbnails arrive";
     EXPECT_FALSE(main.ProgressBar()->isVisibleTo(&main));
     EXPECT_FALSE(project.Modified());
+}
+
+namespace {
+
+// Sets a file's modification time to noon of that day.
+void setFileDate(const QString &path, const QDate &day)
+{
+    const qint64 seconds = QDateTime(day, QTime(12, 0)).toSecsSinceEpoch();
+    const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+} // namespace
+
+TEST_F(EditorMovieTest, GridShowsDatesTakenAndSortsByTheMenuWithUndoAndTheOrderIsSaved)
+{
+    // Three photos whose order differs by each key: the camera's date (a PNG has none, so its
+    // file's date stands in), the name as people read it, and the file's date.
+    ExifBuilder exif;
+    const auto cameraJpeg = [&](const QString &name, const QByteArray &taken) {
+        exif.Settings = {exif.Ascii(0x9003, taken)};
+        const QString path = TestDir() + name;
+        WriteTestFile(path, ExifBuilder::Jpeg(exif.Tiff(), PlainJpeg(64, 48)));
+        return path;
+    };
+    const QString b10 = cameraJpeg(QStringLiteral("b10.jpg"), "2021:03:04 09:15:00");
+    const QString b2 = cameraJpeg(QStringLiteral("b2.jpg"), "2023:07:08 18:30:00");
+    const QString a = MakePicture(QStringLiteral("a.png"));
+    setFileDate(a, QDate(2022, 5, 6));
+    setFileDate(b10, QDate(2025, 1, 1));
+    setFileDate(b2, QDate(2026, 1, 1));
+
+    TFrmmain &main = OpenMovieWindow({});
+    main.show();
+    ASSERT_NE(Movie(), nullptr);
+    prompts.files = {{b2, a, b10}};
+    MovieAction("send", {QStringLiteral("AddPhoto"), QVariantList()});
+    ASSERT_TRUE(waitFor([&] { return Movie()->property("photoCount").toInt() == 3 && !main.Importing(); }));
+    QCoreApplication::processEvents();
+    std::vector<Row> rows = GridRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].taken, QStringLiteral("2023-07-08 18:30"));
+    EXPECT_EQ(rows[1].taken, QStringLiteral("2022-05-06 12:00"));
+    EXPECT_EQ(rows[2].taken, QStringLiteral("2021-03-04 09:15"));
+    EXPECT_EQ(main.Project().Images()->Items(0)->DateTaken(), QStringLiteral("2023-07-08T18:30:00"));
+
+    const auto projectNames = [](TFrmmain &shown) {
+        QStringList names;
+        for (int i = 0; i < shown.Project().Images()->Count(); ++i)
+            names << QFileInfo(shown.Project().Images()->Items(i)->SrcFile()).fileName();
+        return names;
+    };
+    const struct {
+        QString key;
+        QStringList order;
+    } sorts[] = {
+        {QStringLiteral("taken"), {QStringLiteral("b10.jpg"), QStringLiteral("a.png"), QStringLiteral("b2.jpg")}},
+        {QStringLiteral("name"), {QStringLiteral("a.png"), QStringLiteral("b2.jpg"), QStringLiteral("b10.jpg")}},
+        {QStringLiteral("filedate"), {QStringLiteral("a.png"), QStringLiteral("b10.jpg"), QStringLiteral("b2.jpg")}},
+    };
+    QStringList before = projectNames(main);
+    for (const auto &sort : sorts) {
+        ClickItem(QStringLiteral("sortPhotos"));
+        ASSERT_TRUE(Movie()->property("sortMenuShown").toBool());
+        ClickItem(QStringLiteral("sort_") + sort.key);
+        EXPECT_FALSE(Movie()->property("sortMenuShown").toBool());
+        ASSERT_TRUE(waitFor([&] { return projectNames(main) == sort.order; })) << sort.key.toStdString();
+        EXPECT_EQ(GridTitles(), sort.order) << sort.key.toStdString();
+        // One step back is the order before this sort, in the grid too; forward again.
+        main.Undo();
+        EXPECT_EQ(projectNames(main), before) << sort.key.toStdString();
+        EXPECT_EQ(GridTitles(), before) << sort.key.toStdString();
+        main.Redo();
+        EXPECT_EQ(GridTitles(), sort.order);
+        before = sort.order;
+    }
+    // Sorting again by the same key changes nothing and adds no step.
+    const int steps = main.UndoStack().count();
+    MovieAction("send", {QStringLiteral("SortPhotos"), QVariantList{QStringLiteral("filedate")}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.UndoStack().count(), steps);
+    EXPECT_EQ(main.StatusText(), QStringLiteral("The photos are in that order already"));
+
+    // The order and the dates are kept in the project file; a file written before dates were kept
+    // opens with them read anew, and showing them is no change to save.
+    const QString path = TestDir() + QStringLiteral("sorted.vlpj");
+    ASSERT_TRUE(SaveProjectTo(main, path));
+    QString saved = QString::fromUtf8(ReadTestFile(path));
+    EXPECT_TRUE(saved.contains(QStringLiteral("<DateTaken>2021-03-04T09:15:00</DateTaken>")));
+    const QString older = TestDir() + QStringLiteral("older.vlpj");
+    saved.remove(QRegularExpression(QStringLiteral("<DateTaken>[^<]*</DateTaken>")));
+    WriteTestFile(older, saved.toUtf8());
+    for (const QString &file : {path, older}) {
+        TFrmmain &again = OpenMovieWindow({});
+        again.show();
+        OpenProject(again, file);
+        WaitForImport();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(projectNames(again), sorts[2].order) << file.toStdString();
+        EXPECT_EQ(GridTitles(), sorts[2].order);
+        rows = GridRows();
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1].taken, QStringLiteral("2021-03-04 09:15")) << file.toStdString();
+        EXPECT_EQ(again.Project().Images()->Items(2)->DateTaken(), QStringLiteral("2023-07-08T18:30:00"));
+        EXPECT_FALSE(again.Project().Modified()) << file.toStdString();
+    }
+}
+
+TEST_F(EditorMovieTest, CaptionsAreShownAndTypedInTheGridWithUndo)
+{
+    TFrmmain &main = OpenMovieWindow({});
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_NE(Movie(), nullptr);
+    prompts.files = {{MakePicture(QStringLiteral("a.png")), MakePicture(QStringLiteral("b.png"))}};
+    MovieAction("send", {QStringLiteral("AddPhoto"), QVariantList()});
+    ASSERT_TRUE(waitFor([&] { return Movie()->property("photoCount").toInt() == 2 && !main.Importing(); }));
+    const TImageObj &first = *main.Project().Images()->Items(0);
+    const TImageObj &second = *main.Project().Images()->Items(1);
+
+    QWidget *surface = main.FlashControl()->Widget();
+    surface->setFocus();
+    const auto key = [&](Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(surface, code, modifiers);
+        QCoreApplication::processEvents();
+    };
+    const auto type = [&](const QString &text) {
+        QTest::keyClicks(surface, text);
+        QCoreApplication::processEvents();
+    };
+    const auto gridCaption = [&](int row) { return GridRows().at(size_t(row)).caption; };
+
+    // F2 on the selected photo, typed, Enter: the caption is the project's and the grid's.
+    key(Qt::Key_Right);
+    key(Qt::Key_F2);
+    EXPECT_EQ(Movie()->property("captionEditing").toInt(), 0);
+    type(QStringLiteral("Harbour <at> dusk & after"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return first.Caption() == QStringLiteral("Harbour <at> dusk & after"); }));
+    EXPECT_EQ(Movie()->property("captionEditing").toInt(), -1);
+    EXPECT_EQ(gridCaption(0), first.Caption());
+
+    // Escape drops what was typed.
+    key(Qt::Key_F2);
+    type(QStringLiteral("Something else"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(Movie()->property("captionEditing").toInt(), -1);
+    EXPECT_EQ(first.Caption(), QStringLiteral("Harbour <at> dusk & after"));
+    EXPECT_EQ(gridCaption(0), first.Caption());
+
+    // A double click on the second photo's caption line edits that caption in place; the grid's
+    // keys stay with the field while it is typed in (Delete deletes a letter, not the photo).
+    const auto *grid = Movie()->findChild<QQuickItem *>(QStringLiteral("photoGrid"));
+    ASSERT_NE(grid, nullptr);
+    QQuickItem *cell = nullptr;
+    QMetaObject::invokeMethod(const_cast<QQuickItem *>(grid), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, cell), Q_ARG(int, 1));
+    ASSERT_NE(cell, nullptr);
+    const auto *captionLine = cell->property("captionRow").value<QQuickItem *>();
+    ASSERT_NE(captionLine, nullptr);
+    Click(captionLine->mapToScene(QPointF(captionLine->width() / 2, captionLine->height() / 2)), true);
+    ASSERT_EQ(Movie()->property("captionEditing").toInt(), 1);
+    EXPECT_TRUE(features->calls.filter(QStringLiteral("EditPhoto")).isEmpty());
+    type(QStringLiteral("Quay"));
+    key(Qt::Key_Delete);
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Enter);
+    ASSERT_TRUE(waitFor([&] { return second.Caption() == QStringLiteral("Qua"); }));
+    EXPECT_EQ(main.Project().Images()->Count(), 2);
+
+    // Each caption typed is one step back, in the grid too.
+    main.Undo();
+    EXPECT_EQ(second.Caption(), QString());
+    EXPECT_EQ(gridCaption(1), QString());
+    main.Undo();
+    EXPECT_EQ(first.Caption(), QString());
+    EXPECT_EQ(gridCaption(0), QString());
+    main.Redo();
+    EXPECT_EQ(gridCaption(0), QStringLiteral("Harbour <at> dusk & after"));
 }

@@ -3,13 +3,14 @@
 // grabs the screen. Run it on an X server (xvfb-run, with a window manager) with LUMIVUE_HOME
 // naming a program folder:
 //   PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] [--reopened PICTURE]
-//                         [--web-gallery] out.png photo...
+//                         [--web-gallery] [--captions] [--sort-menu] out.png photo...
 // --template: the template page with template N of the list chosen; --page: page N (0 photos,
 // 1 templates, 2 music, 3 publish); --music: three music files in the project; --drop: files
 // dragged over the window; --recent: the recent projects list open; --reopened: the first photo
 // turned in the photo editor and PICTURE as the background, the project saved, the run's work
 // folder removed as at exit, and the project opened again; --web-gallery: a web gallery made and
-// the project's upload target set, as after a web publish.
+// the project's upload target set, as after a web publish; --captions: a few photos captioned and
+// one caption being typed in the grid; --sort-menu: the photo page's sort menu open.
 
 #include "ChosenPhotos.h"
 #include "ShockwaveEx.h"
@@ -38,6 +39,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTest>
 #include <cstdio>
 
 
@@ -81,7 +83,7 @@ int main(int argc, char **argv)
     QStringList arguments = app.arguments().mid(1);
     int chosenTemplate = -1;
     int page = -1;
-    bool music = false, drop = false, recent = false, webGallery = false;
+    bool music = false, drop = false, recent = false, webGallery = false, captions = false, sortMenu = false;
     QString background;
     while (arguments.value(0).startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
@@ -95,6 +97,10 @@ int main(int argc, char **argv)
             drop = true;
         else if (option == QLatin1String("--recent"))
             recent = true;
+        else if (option == QLatin1String("--captions"))
+            captions = true;
+        else if (option == QLatin1String("--sort-menu"))
+            sortMenu = true;
         else if (option == QLatin1String("--reopened"))
             background = arguments.takeFirst();
         else if (option == QLatin1String("--web-gallery"))
@@ -104,7 +110,7 @@ int main(int argc, char **argv)
     }
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: PictavoMainWindowShot [--template N] [--page N] [--music] [--drop] [--recent] "
-                             "[--reopened PICTURE] [--web-gallery] out.png photo...\n");
+                             "[--reopened PICTURE] [--web-gallery] [--captions] [--sort-menu] out.png photo...\n");
         return 2;
     }
     TChosenPhotos prompts(arguments.mid(1));
@@ -159,6 +165,26 @@ int main(int argc, char **argv)
         window.Project().SetOutputPath(gallery);
         window.Project().Seting()->SetUploadTarget(QStringLiteral("sftp://anna@example.org/var/www/trip"));
         window.ShowProjectInfo();
+    }
+    if (captions) {
+        const char *texts[] = {"Morning light on the water", nullptr, "Gulls over the quay", nullptr, nullptr,
+                               "The long way round the bay"};
+        for (int i = 0; i < int(std::size(texts)) && i < window.Project().Images()->Count(); ++i) {
+            if (texts[i])
+                window.Project().Images()->Items(i)->SetCaption(QString::fromUtf8(texts[i]));
+        }
+        window.ShowPhotoDetails();
+        Settle(300);
+        // A caption being typed in place.
+        QMetaObject::invokeMethod(player.RootItem(), "startCaptionEdit", Q_ARG(QVariant, 4));
+        Settle(300);
+        QTest::keyClicks(player.Widget(), QStringLiteral("Boats at rest"));
+        Settle(800);
+    }
+    if (sortMenu) {
+        if (QQuickItem *sort = player.RootItem()->findChild<QQuickItem *>(QStringLiteral("sortPhotos")))
+            Click(player.Widget(), sort->mapToScene(QPointF(sort->width() / 2, sort->height() / 2)));
+        Settle(800);
     }
     if (page >= 0) {
         player.RootItem()->setProperty("mainIndex", page);

@@ -255,6 +255,76 @@ TEST_F(MainWindowUseTest, DroppedPicturesAndFoldersImportWhileOtherFilesAreCount
     EXPECT_EQ(main.RecentFolders().Folder(TRecentFolders::PhotoFolder), TestDir() + QStringLiteral("drop"));
 }
 
+TEST_F(MainWindowUseTest, PhotosAlreadyInTheProjectAreAskedAboutOncePerChoice)
+{
+    TFrmmain &main = ShownWindow();
+    ImportThree();
+    // The same files reached by other paths: a symbolic link and a way through "..".
+    ASSERT_TRUE(QFile::link(TestDir() + QStringLiteral("a.png"), TestDir() + QStringLiteral("link.png")));
+    QDir().mkpath(TestDir() + QStringLiteral("sub"));
+    const QString d = MakePicture(QStringLiteral("d.png")), e = MakePicture(QStringLiteral("e.png"));
+    const QString f = MakePicture(QStringLiteral("f.png"));
+    const auto sources = [&] {
+        QStringList names;
+        for (int i = 0; i < main.Project().Images()->Count(); ++i)
+            names << QFileInfo(main.Project().Images()->Items(i)->SrcFile()).fileName();
+        return names;
+    };
+    const QString b = TestDir() + QStringLiteral("sub/../b.png"), a = TestDir() + QStringLiteral("link.png");
+    const QString c = TestDir() + QStringLiteral("c.png");
+    const struct {
+        const char *name;
+        QStringList chosen;
+        int answer; // the button chosen, -1: the question closed
+        QString question;
+        QStringList added;
+        QString status;
+    } cases[] = {
+        {"skipped", {a, d, b}, 0, QStringLiteral("2 of these photos are already in the project."), {QStringLiteral("d.png")},
+         QStringLiteral("1 photo added, 2 already in the project skipped")},
+        {"added again", {e, c}, 1, QStringLiteral("1 of these photos is already in the project."),
+         {QStringLiteral("e.png"), QStringLiteral("c.png")}, QStringLiteral("2 photos added")},
+        {"closed", {c, b}, -1, QStringLiteral("All 2 of these photos are already in the project."), {},
+         QStringLiteral("0 photos added, 2 already in the project skipped")},
+        {"one photo", {b}, 1, QStringLiteral("This photo is already in the project."), {QStringLiteral("b.png")},
+         QStringLiteral("1 photo added")},
+        {"none known", {f}, 0, QString(), {QStringLiteral("f.png")}, QStringLiteral("1 photo added")},
+    };
+    for (const auto &c : cases) {
+        const QStringList before = sources();
+        prompts.messages.clear();
+        prompts.choices.clear();
+        prompts.choose = {c.answer};
+        prompts.files = {c.chosen};
+        Command(QStringLiteral("AddPhoto"));
+        if (c.question.isEmpty()) {
+            EXPECT_TRUE(prompts.choices.isEmpty()) << c.name;
+            prompts.choose.clear();
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1) << c.name;
+            EXPECT_TRUE(prompts.messages[0].startsWith(c.question)) << c.name << ": " << prompts.messages[0].toStdString();
+            EXPECT_EQ(prompts.choices[0], QStringList({QStringLiteral("Skip Them"), QStringLiteral("Add Again")}));
+        }
+        EXPECT_EQ(sources(), before + c.added) << c.name;
+        EXPECT_EQ(main.StatusText(), c.status) << c.name;
+    }
+
+    // A drop asks once too, for all its files.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(d), QUrl::fromLocalFile(e), QUrl::fromLocalFile(MakePicture(QStringLiteral("g.png")))});
+    prompts.messages.clear();
+    prompts.choose = {0};
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(main.FlashControl()->Widget(), &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&main, &drop);
+    QCoreApplication::processEvents();
+    WaitForImport();
+    EXPECT_EQ(prompts.messages, QStringList({QStringLiteral("2 of these photos are already in the project.\n\n"
+                                                            "Skip them, or add them again as further photos?")}));
+    EXPECT_EQ(sources().last(), QStringLiteral("g.png"));
+}
+
 // A file manager's address carries each byte of a name that is not UTF-8 percent-encoded: a photo
 // and a folder of such names dropped are imported under their bytes, each found, given its own
 // thumbnail and not missing.
@@ -393,6 +463,50 @@ TEST_F(MainWindowUseTest, WindowKeepsItsPlaceAndSizeAndResizesByItsEdges)
     ASSERT_TRUE(main.close());
     TFrmmain &again = OpenWindow();
     EXPECT_EQ(again.size(), QSize(760, 560));
+}
+
+TEST_F(MainWindowUseTest, PhotoDialogStartsInTheDesktopsPicturesFolderOrHome)
+{
+    TFrmmain &main = ShownWindow();
+    const QString home = QDir::homePath();
+    const QString config = home + QStringLiteral("/.config/user-dirs.dirs");
+    const struct {
+        const char *name;
+        QString userDirs;   // the desktop's folder names; empty: none written
+        QString makeFolder; // made before the dialog opens; empty: none
+        QString expected;
+    } cases[] = {
+        {"named by the desktop", QStringLiteral("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n"), home + QStringLiteral("/Bilder"),
+         home + QStringLiteral("/Bilder")},
+        {"named but not there", QStringLiteral("XDG_PICTURES_DIR=\"$HOME/Fotos\"\n"), QString(), home},
+        {"the usual name", QString(), home + QStringLiteral("/Pictures"), home + QStringLiteral("/Pictures")},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(config);
+        if (!c.userDirs.isEmpty())
+            WriteTestFile(config, c.userDirs.toUtf8());
+        if (!c.makeFolder.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(c.makeFolder));
+        main.RecentFolders().Load(); // never picked photos
+        prompts.dialogs.clear();
+        Command(QStringLiteral("AddPhoto"));
+        ASSERT_EQ(prompts.dialogs.size(), 1u) << c.name;
+        EXPECT_EQ(prompts.dialogs[0].initialFolder, c.expected) << c.name;
+    }
+    // The folder of the last pick, kept for the user's next run; once it is gone, Pictures again.
+    prompts.files = {{MakePicture(QStringLiteral("trip/a.png"))}};
+    Command(QStringLiteral("AddPhoto"));
+    prompts.answers = {PromptAnswer::No}; // not saved
+    ASSERT_TRUE(main.close());
+    TFrmmain &again = OpenWindow();
+    prompts.dialogs.clear();
+    Command(QStringLiteral("AddPhoto"));
+    QDir(TestDir() + QStringLiteral("trip")).removeRecursively();
+    Command(QStringLiteral("AddPhoto"));
+    ASSERT_EQ(prompts.dialogs.size(), 2u);
+    EXPECT_EQ(prompts.dialogs[0].initialFolder, TestDir() + QStringLiteral("trip"));
+    EXPECT_EQ(prompts.dialogs[1].initialFolder, home + QStringLiteral("/Pictures"));
+    again.close();
 }
 
 TEST_F(MainWindowUseTest, FileDialogsStartWhereTheUserWorks)

@@ -35,6 +35,19 @@ public:
         }
         return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
     }
+    int Choose(QWidget *, const QString &text, const QString &caption, const QStringList &buttons,
+               PromptIcon icon) override
+    {
+        messages << text;
+        captions << caption;
+        icons.push_back(icon);
+        choices << buttons;
+        if (choose.empty())
+            return -1;
+        const int chosen = choose.front();
+        choose.pop_front();
+        return chosen;
+    }
     QStringList OpenFiles(QWidget *, const FileDialogRequest &request) override
     {
         dialogs.push_back(request);
@@ -55,11 +68,13 @@ public:
     }
 
     std::deque<PromptAnswer> answers; // answers to the next message boxes; then OK or Cancel
+    std::deque<int> choose;           // buttons chosen in the next questions; then closed
     std::deque<QStringList> files;    // choices of the next open dialogs; then cancelled
     std::deque<QString> saveNames;    // choices of the next save dialogs; then cancelled
     QStringList messages;
     QStringList captions;
     std::vector<PromptIcon> icons;
+    QList<QStringList> choices; // the buttons each question offered
     std::vector<FileDialogRequest> dialogs;
 };
 
