@@ -4,6 +4,8 @@
 #include "platform/DarkLook.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -100,6 +102,11 @@ void SetPrompts(TPrompts *prompts)
 void PrepareFileDialog(QFileDialog &dialog, const FileDialogRequest &request)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The detail list's size, type and date are shown whole; the name takes the rest.
+    if (auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        details->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     dialog.setWindowTitle(request.title.isEmpty() ? ProductTitle() : request.title);
     if (!request.initialFolder.isEmpty())
         dialog.setDirectory(request.initialFolder);

@@ -1,7 +1,7 @@
 // Takes the README's screenshots of photo editing: the main window with the sample photos hands
 // them to the photo editor (run in this process in place of Phototrim.exe, on the same list and
-// endpoint), which crops, writes a caption, shows the effect browser with a parameter, applies
-// it and saves; the main window then shows the edited photo's thumbnail. Run it on an X server
+// endpoint), which crops, writes a caption, turns the photo, shows the effect browser with a
+// parameter, applies it and saves (the status bar saying so); the main window then shows the edited photo's thumbnail. Run it on an X server
 // with a window manager, LUMIVUE_HOME naming a program folder:
 //   PhotoEditShots out-folder photo1.jpg photo2.jpg ...
 
@@ -138,8 +138,10 @@ int main(int argc, char **argv)
         return 1;
     Key(view, Qt::Key_Return);
     Settle(300);
+    press(editor, "rotateRight");
+    Settle(300);
 
-    // The effect browser with "Brightness" (the fourth cell) picked and its slider moved.
+    // The effect browser, previewing the photo cropped and turned, with "Brightness" (the fourth cell) picked and its slider moved.
     press(editor, "effects");
     const int columns = std::max(1, (view->width() - 20) / 160);
     Click(view, QPoint((3 % columns) * 160 + 80, (3 / columns) * 140 + 60));
@@ -152,6 +154,9 @@ int main(int argc, char **argv)
         apply->click();
     press(editor, "save");
     Settle(1500);
+    // The status bar: the photo's own name and its size as turned.
+    if (!shoot(editor, out + QStringLiteral("photo-editor-saved.png")))
+        return 1;
 
     // Back in the main window, which took the edited photo's thumbnail.
     editor.hide();

@@ -193,7 +193,7 @@ int main(int argc, char **argv)
             QFile(pictures + u'/' + QString::fromLatin1(name)).open(QIODevice::WriteOnly);
         QTimer::singleShot(600, [&] {
             if (QWidget *box = QApplication::activeModalWidget()) {
-                box->resize(720, 460);
+                box->resize(820, 460);
                 ok &= shoot(*box, out + "file-dialog-add-photos.png");
             }
         });
