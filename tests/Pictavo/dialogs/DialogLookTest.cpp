@@ -311,7 +311,7 @@ TEST_F(DialogLookTest, HelpNamesTheControlsAsTheWindowShowsThem)
         }
     }
     const QString movie = QString::fromUtf8(ReadTestFile(QStringLiteral(LUMIVUE_SOURCE_DIR "/data/editor/EditorUI.qml")));
-    static const QRegularExpression movieText(QStringLiteral(R"re((?:text|title): "([^"]*)")re"));
+    static const QRegularExpression movieText(QStringLiteral(R"re((?:text|title|action): "([^"]*)")re"));
     for (const QRegularExpressionMatch &match : movieText.globalMatch(movie)) {
         QString text = match.captured(1);
         text.replace(QStringLiteral("\\u2026"), QStringLiteral("\u2026")).replace(QStringLiteral("\\u25be"), QStringLiteral("\u25be"));

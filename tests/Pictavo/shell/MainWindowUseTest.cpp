@@ -485,8 +485,9 @@ TEST_F(MainWindowUseTest, PhotoDialogStartsInTheDesktopsPicturesFolderOrHome)
         QFile::remove(config);
         if (!c.userDirs.isEmpty())
             WriteTestFile(config, c.userDirs.toUtf8());
-        if (!c.makeFolder.isEmpty())
+        if (!c.makeFolder.isEmpty()) {
             ASSERT_TRUE(QDir().mkpath(c.makeFolder));
+        }
         main.RecentFolders().Load(); // never picked photos
         prompts.dialogs.clear();
         Command(QStringLiteral("AddPhoto"));
