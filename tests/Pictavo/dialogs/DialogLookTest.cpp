@@ -295,10 +295,10 @@ TEST_F(DialogLookTest, HelpNamesTheControlsAsTheWindowShowsThem)
     };
     TProjItem project;
     AddPhoto(project, MakePicture(QStringLiteral("a.png")));
-    TFrmPublish publish(&mainWindow, project, 0, TestDir());
+    TFrmPublish publish(&mainWindow, project, PublishKind::Movie, TestDir());
     TFrmTemplateSet templates(&mainWindow, project);
     TFrmMusicSet music(&mainWindow, project);
-    TFrmProcess progress(&mainWindow, project, 0);
+    TFrmProcess progress(&mainWindow, project, PublishKind::Movie);
     TFrmSetDecText caption(&mainWindow);
     for (QWidget *form : std::initializer_list<QWidget *>{&publish, &templates, &music, &progress, &caption}) {
         for (const QWidget *widget : form->findChildren<QWidget *>()) {
