@@ -1,8 +1,8 @@
 // Entry point of the gallery maker.
 
-#include "UCommonPart.h"
-#include "UMain.h"
-#include "project/UPublicFunction.h"
+#include "platform/UCommonPart.h"
+#include "shell/UMain.h"
+#include "platform/UPublicFunction.h"
 #include "platform/RegularFile.h"
 #include "publish/HeadlessPublish.h"
 #include "publish/PlayMovie.h"

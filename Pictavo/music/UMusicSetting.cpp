@@ -1,14 +1,14 @@
 #include "UMusicSetting.h"
 
 #include "ClipTrackPictures.h"
-#include "ULanguage.h"
-#include "UPhotoList.h"
+#include "platform/ULanguage.h"
+#include "photos/UPhotoList.h"
 #include "VexaMixAudio.h"
 #include "VexaTrackBar.h"
 #include "platform/Prompts.h"
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

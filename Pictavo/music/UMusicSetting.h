@@ -3,7 +3,7 @@
 // fades of each file, a preview through one music component of the mixing library, and whether
 // the music loops. Every change goes straight into the project; there is no cancel.
 
-#include "UBaseFrom.h"
+#include "platform/UBaseFrom.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "FileLocations.h"
 
 #include "AppError.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "UBaseData.h"
 
 #include "PropertyText.h"
-#include "UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "platform/AppError.h"
 #include "platform/RegularFile.h"
 #include "platform/XmlFile.h"

@@ -1,6 +1,6 @@
 #include "publish/ProgressReceiver.h"
 
-#include "ULanguage.h"
+#include "platform/ULanguage.h"
 
 QString PublishStageText(int number)
 {

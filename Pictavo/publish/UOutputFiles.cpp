@@ -1,7 +1,7 @@
 #include "publish/UOutputFiles.h"
 
-#include "UCommonPart.h"
-#include "ULanguage.h"
+#include "platform/UCommonPart.h"
+#include "platform/ULanguage.h"
 #include "platform/AppError.h"
 #include "platform/Desktop.h"
 #include "platform/FileLocations.h"

@@ -6,7 +6,7 @@
 // publish's warnings), the screen saver installed, the e-mail program started, or the preview
 // handed to the main window. Temp/ is removed when the window goes.
 
-#include "UBaseFrom.h"
+#include "platform/UBaseFrom.h"
 #include "project/PublishKind.h"
 #include "publish/Publisher.h"
 #include "publish/UPublishThread.h"

@@ -4,7 +4,7 @@
 // overwriting, and on OK stores the chosen file in Project.OutputPath; for a web gallery also
 // what it shares beyond the photos (photo details, downloads) in the project.
 
-#include "UBaseFrom.h"
+#include "platform/UBaseFrom.h"
 #include "project/PublishKind.h"
 
 class QCheckBox;

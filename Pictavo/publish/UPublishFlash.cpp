@@ -4,7 +4,7 @@
 #include "platform/FileLocations.h"
 #include "platform/RegularFile.h"
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "publish/PhotoEncoder.h"
 #include "publish/ProgressReceiver.h"
 #include "publish/PublishKindTraits.h"

@@ -1,7 +1,7 @@
 #include "TemplateInfo.h"
 
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "templates/UTemplateSet.h"
 
-#include "UPhotoList.h"
+#include "photos/UPhotoList.h"
 #include "platform/Prompts.h"
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"

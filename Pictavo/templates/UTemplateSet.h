@@ -5,7 +5,7 @@
 // playback options are stored only by OK. Cancel puts every option back as it was when the
 // dialog opened, and tells the main window so.
 
-#include "UBaseFrom.h"
+#include "platform/UBaseFrom.h"
 
 #include <memory>
 

@@ -5,11 +5,11 @@
 // PHOTO_DIR holds the photos (fewer than 100 are used again under other names); PROGRAM_DIR is
 // the built program folder, whose editor UI and catalogue are copied into a scratch folder.
 
-#include "ShockwaveEx.h"
-#include "ULanguage.h"
-#include "UMain.h"
+#include "shell/bridge/ShockwaveEx.h"
+#include "platform/ULanguage.h"
+#include "shell/UMain.h"
 #include "platform/DefaultErrorHandler.h"
-#include "platform/QuickFlashPlayer.h"
+#include "shell/bridge/QuickFlashPlayer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

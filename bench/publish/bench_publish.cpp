@@ -9,7 +9,7 @@
 #include "platform/FileLocations.h"
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "publish/ProgressReceiver.h"
 #include "publish/UPublishFlash.h"
 

@@ -1,7 +1,7 @@
 // libFuzzer harness: any bytes as the language file, loaded and looked up.
 
 #include "FuzzSupport.h"
-#include "ULanguage.h"
+#include "platform/ULanguage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

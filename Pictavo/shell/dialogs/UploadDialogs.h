@@ -2,7 +2,7 @@
 // The windows of a web gallery's upload: where to (the target dialog), the WebDAV password, the
 // progress window with Cancel, and the texts of the questions and boxes around them.
 
-#include "UBaseFrom.h"
+#include "platform/UBaseFrom.h"
 #include "upload/GalleryUpload.h"
 
 #include <QThread>

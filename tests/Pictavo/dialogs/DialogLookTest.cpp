@@ -4,9 +4,9 @@
 // which photo it edits.
 
 #include "DialogFixture.h"
-#include "UAbout.h"
-#include "UMsgBox.h"
-#include "USetDesText.h"
+#include "shell/dialogs/UAbout.h"
+#include "shell/dialogs/UMsgBox.h"
+#include "shell/dialogs/USetDesText.h"
 #include "music/UMusicSetting.h"
 #include "platform/DarkLook.h"
 #include "publish/UProcess.h"

@@ -2,12 +2,12 @@
 // shown over a plain owner window on an X server (xvfb-run) and grabbed from the screen, so the
 // rounded window shape shows. LUMIVUE_HOME names the program folder.
 //   PictavoDialogShots OUTPUT_FOLDER
-#include "DuplicatePhotos.h"
-#include "UAbout.h"
-#include "ULanguage.h"
-#include "UMsgBox.h"
-#include "UPhotoList.h"
-#include "USetDesText.h"
+#include "photos/DuplicatePhotos.h"
+#include "shell/dialogs/UAbout.h"
+#include "platform/ULanguage.h"
+#include "shell/dialogs/UMsgBox.h"
+#include "photos/UPhotoList.h"
+#include "shell/dialogs/USetDesText.h"
 #include "platform/Prompts.h"
 #include "platform/DefaultErrorHandler.h"
 #include "project/ProjectDefaults.h"

@@ -7,7 +7,7 @@
 // window manager (xvfb-run with openbox); DropDownTest.cpp does. LUMIVUE_HOME names the program
 // folder.
 //   PictavoDropDownProbe [SCREENSHOT_FOLDER]
-#include "ULanguage.h"
+#include "platform/ULanguage.h"
 #include "platform/DefaultErrorHandler.h"
 #include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"

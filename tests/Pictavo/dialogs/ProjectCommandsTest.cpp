@@ -1,13 +1,13 @@
 // New, Open, Save and Save As on the main window with its real features, a recording control
 // and scripted prompts.
 #include "DialogFixture.h"
-#include "UMsgBox.h"
-#include "UProjectCommands.h"
-#include "UWorkFiles.h"
+#include "shell/dialogs/UMsgBox.h"
+#include "shell/UProjectCommands.h"
+#include "photos/UWorkFiles.h"
 #include "project/ProjectFile.h"
 
-#include "UCommonPart.h"
-#include "project/UPublicFunction.h"
+#include "platform/UCommonPart.h"
+#include "platform/UPublicFunction.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The base form and the small dialogs, driven through their real widgets offscreen.
 #include "DialogFixture.h"
-#include "UAbout.h"
-#include "UMsgBox.h"
-#include "USetDesText.h"
-#include "project/UPublicFunction.h"
+#include "shell/dialogs/UAbout.h"
+#include "shell/dialogs/UMsgBox.h"
+#include "shell/dialogs/USetDesText.h"
+#include "platform/UPublicFunction.h"
 
 #include <QCheckBox>
 #include <QComboBox>

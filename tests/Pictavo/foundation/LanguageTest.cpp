@@ -1,5 +1,5 @@
-#include "Multilingual.h"
-#include "ULanguage.h"
+#include "platform/Multilingual.h"
+#include "platform/ULanguage.h"
 #include "MemoryUse.h"
 #include "TestFiles.h"
 

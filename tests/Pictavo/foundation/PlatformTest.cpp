@@ -1,4 +1,4 @@
-#include "UCommonPart.h"
+#include "platform/UCommonPart.h"
 #include "platform/AppError.h"
 #include "platform/IniFile.h"
 #include "platform/RegularFile.h"

@@ -1,4 +1,4 @@
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "platform/AppError.h"
 #include "TestFiles.h"
 

@@ -2,7 +2,7 @@
 // trimmed, shown over a plain owner window on an X server (xvfb-run) and grabbed from the screen,
 // so that the rounded window shape shows. LUMIVUE_HOME names the program folder.
 //   PictavoMusicDialogShot OUTPUT_FILE
-#include "ULanguage.h"
+#include "platform/ULanguage.h"
 #include "music/UMusicSetting.h"
 #include "music/VexaTrackBar.h"
 #include "project/UDataDef.h"

@@ -1,6 +1,6 @@
 #include "../dialogs/DialogFixture.h"
-#include "UCommonPart.h"
-#include "UPhotoList.h"
+#include "platform/UCommonPart.h"
+#include "photos/UPhotoList.h"
 #include "music/UMusicSetting.h"
 #include "music/VexaTrackBar.h"
 

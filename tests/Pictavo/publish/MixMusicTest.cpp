@@ -3,7 +3,7 @@
 #include "TestFiles.h"
 #include "platform/FileLocations.h"
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "publish/ProgressReceiver.h"
 #include "publish/UMixMusic.h"
 

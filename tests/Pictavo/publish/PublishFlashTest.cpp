@@ -3,7 +3,7 @@
 #include "TestFiles.h"
 #include "platform/AppError.h"
 #include "platform/FileLocations.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "project/UDataDef.h"
 #include "publish/ProgressReceiver.h"
 #include "publish/SWFStreamReader.h"

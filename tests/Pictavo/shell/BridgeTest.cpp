@@ -2,8 +2,8 @@
 
 #include "ShellFixture.h"
 #include "../dialogs/DialogFixture.h"
-#include "ShockwaveEx.h"
-#include "UPhotoList.h"
+#include "shell/bridge/ShockwaveEx.h"
+#include "photos/UPhotoList.h"
 #include "platform/FileLocations.h"
 #include "platform/WindowMessages.h"
 #include "publish/WebGalleryOutput.h"

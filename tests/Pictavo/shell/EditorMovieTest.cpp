@@ -3,11 +3,11 @@
 
 #include "../publish/ExifFixtures.h"
 #include "ShellFixture.h"
-#include "ShockwaveEx.h"
-#include "UPhotoList.h"
-#include "UProjectCommands.h"
+#include "shell/bridge/ShockwaveEx.h"
+#include "photos/UPhotoList.h"
+#include "shell/UProjectCommands.h"
 #include "platform/Desktop.h"
-#include "platform/QuickFlashPlayer.h"
+#include "shell/bridge/QuickFlashPlayer.h"
 #include "platform/WindowMessages.h"
 #include "publish/WebGalleryOutput.h"
 

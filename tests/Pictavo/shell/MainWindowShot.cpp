@@ -13,23 +13,23 @@
 // one caption being typed in the grid; --sort-menu: the photo page's sort menu open.
 
 #include "ChosenPhotos.h"
-#include "ShockwaveEx.h"
+#include "shell/bridge/ShockwaveEx.h"
 #include "WidgetInput.h"
 #include "ULanguage.h"
-#include "UMain.h"
+#include "shell/UMain.h"
 #include "platform/DefaultErrorHandler.h"
 #include "platform/Prompts.h"
-#include "platform/QuickFlashPlayer.h"
+#include "shell/bridge/QuickFlashPlayer.h"
 #include "publish/WebGalleryOutput.h"
 
-#include "UUserSettings.h"
-#include "UMainFeatures.h"
-#include "UPhotoList.h"
-#include "UWorkFiles.h"
+#include "project/UUserSettings.h"
+#include "shell/UMainFeatures.h"
+#include "photos/UPhotoList.h"
+#include "photos/UWorkFiles.h"
 #include "VexaImageProcessing.h"
 #include "platform/FileLocations.h"
 #include "platform/WindowMessages.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "project/UDataDef.h"
 
 #include <QDir>

@@ -2,10 +2,10 @@
 // and the single running instance.
 
 #include "ShellFixture.h"
-#include "UPhotoList.h"
+#include "photos/UPhotoList.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowMessages.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>

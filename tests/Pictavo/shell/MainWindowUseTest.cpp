@@ -3,10 +3,10 @@
 // title's unsaved mark.
 
 #include "ShellFixture.h"
-#include "ShockwaveEx.h"
-#include "UDroppedFiles.h"
-#include "UPhotoList.h"
-#include "UUserSettings.h"
+#include "shell/bridge/ShockwaveEx.h"
+#include "shell/UDroppedFiles.h"
+#include "photos/UPhotoList.h"
+#include "project/UUserSettings.h"
 #include "platform/RegularFile.h"
 
 #include <QLabel>

@@ -3,9 +3,9 @@
 // in the program folder that writes down its arguments. Elsewhere no editor is there to start.
 
 #include "ShellFixture.h"
-#include "UCommonPart.h"
-#include "UPhotoEdit.h"
-#include "UPhotoList.h"
+#include "platform/UCommonPart.h"
+#include "photos/UPhotoEdit.h"
+#include "photos/UPhotoList.h"
 #include "platform/WindowMessages.h"
 
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 // Photo import, thumbnails, the photos XML, deleting and reordering, and the preview images.
 
 #include "ShellFixture.h"
-#include "UPhotoList.h"
-#include "project/UPublicFunction.h"
+#include "photos/UPhotoList.h"
+#include "platform/UPublicFunction.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -2,10 +2,10 @@
 // shows it to the editor UI, and an import whose early-shown photos get their thumbnails.
 
 #include "ShellFixture.h"
-#include "UPhotoList.h"
-#include "UQuickLook.h"
+#include "photos/UPhotoList.h"
+#include "photos/UQuickLook.h"
 #include "platform/HeldPictures.h"
-#include "platform/QuickFlashPlayer.h"
+#include "shell/bridge/QuickFlashPlayer.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

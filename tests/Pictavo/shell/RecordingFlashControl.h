@@ -2,9 +2,9 @@
 // A control for tests: records every invoke call and StopPlay, and injects requests as if the
 // editor UI movie had sent them.
 
-#include "ParseFlashFunc.h"
+#include "shell/bridge/ParseFlashFunc.h"
 #include "platform/AppError.h"
-#include "platform/ShockwaveFlash.h"
+#include "shell/bridge/ShockwaveFlash.h"
 
 #include <QPointer>
 #include <QSet>

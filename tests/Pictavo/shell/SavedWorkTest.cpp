@@ -5,8 +5,8 @@
 // background, and a window that opens the project again shows both.
 
 #include "ShellFixture.h"
-#include "UWorkFiles.h"
-#include "UPhotoList.h"
+#include "photos/UWorkFiles.h"
+#include "photos/UPhotoList.h"
 #include "VexaImageProcessing.h"
 #include "platform/WindowMessages.h"
 #include "project/ProjectFile.h"

@@ -4,11 +4,11 @@
 
 #include "RecordingFlashControl.h"
 #include "TestFiles.h"
-#include "UMain.h"
-#include "UMainFeatures.h"
-#include "ULanguage.h"
+#include "shell/UMain.h"
+#include "shell/UMainFeatures.h"
+#include "platform/ULanguage.h"
 #include "platform/FileLocations.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
 

@@ -2,7 +2,7 @@
 // The caption and description dialog of one photo: title, description, and the web address the
 // gallery opens when the caption is clicked, for this photo or for all of them.
 
-#include "UBaseFrom.h"
+#include "platform/UBaseFrom.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,10 +1,10 @@
 #include "UAbout.h"
 
-#include "UCommonPart.h"
-#include "ULanguage.h"
+#include "platform/UCommonPart.h"
+#include "platform/ULanguage.h"
 #include "platform/Desktop.h"
 #include "platform/FileLocations.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

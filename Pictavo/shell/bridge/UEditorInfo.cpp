@@ -1,9 +1,9 @@
 #include "UEditorInfo.h"
 
-#include "PhotoDates.h"
+#include "photos/PhotoDates.h"
 
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 #include "publish/GalleryFolder.h"
 #include "publish/WebGalleryOutput.h"
 

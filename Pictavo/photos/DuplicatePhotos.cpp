@@ -1,6 +1,6 @@
 #include "DuplicatePhotos.h"
 
-#include "UCommonPart.h"
+#include "platform/UCommonPart.h"
 #include "platform/Prompts.h"
 #include "project/UDataDef.h"
 

@@ -1,7 +1,7 @@
 #include "UMsgBox.h"
 
-#include "UDroppedFiles.h"
-#include "UPhotoList.h"
+#include "shell/UDroppedFiles.h"
+#include "photos/UPhotoList.h"
 #include "music/UMusicSetting.h"
 #include "platform/Prompts.h"
 

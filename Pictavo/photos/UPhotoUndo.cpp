@@ -2,7 +2,7 @@
 
 #include "UPhotoList.h"
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 #include <QFileInfo>
 #include <algorithm>

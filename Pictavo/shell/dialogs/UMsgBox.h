@@ -1,7 +1,7 @@
 #pragma once
 // The missing-files box shown after a project was opened whose files were partly gone.
 
-#include "UBaseFrom.h"
+#include "platform/UBaseFrom.h"
 
 #include <QHash>
 

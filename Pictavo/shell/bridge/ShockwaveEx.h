@@ -3,7 +3,7 @@
 // stand-in) with mouse, click and key events of its own, a context menu of the host's choosing,
 // and a switch that locks left clicks out of the movie.
 
-#include "platform/ShockwaveFlash.h"
+#include "shell/bridge/ShockwaveFlash.h"
 
 #include <QObject>
 #include <QPoint>

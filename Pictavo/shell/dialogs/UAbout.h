@@ -1,7 +1,7 @@
 #pragma once
 // The about box: the about picture, the program's version and the copyright line.
 
-#include "UBaseFrom.h"
+#include "platform/UBaseFrom.h"
 
 class TFrmAbout : public TBaseFrm {
     Q_OBJECT

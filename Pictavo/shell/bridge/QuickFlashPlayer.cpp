@@ -1,10 +1,10 @@
 #include "QuickFlashPlayer.h"
 
-#include "AppError.h"
-#include "FileLocations.h"
-#include "HeldPictures.h"
+#include "platform/AppError.h"
+#include "platform/FileLocations.h"
+#include "platform/HeldPictures.h"
 #include "ParseFlashFunc.h"
-#include "RegularFile.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,8 +1,8 @@
 #include "UPhotoList.h"
 
-#include "ParseFlashFunc.h"
-#include "PhotoDates.h"
-#include "ULanguage.h"
+#include "shell/bridge/ParseFlashFunc.h"
+#include "photos/PhotoDates.h"
+#include "platform/ULanguage.h"
 #include "UQuickLook.h"
 #include "VexaImageProcessing.h"
 #include "platform/HeldPictures.h"
@@ -10,7 +10,7 @@
 #include "platform/Prompts.h"
 #include "platform/RegularFile.h"
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 #include <QDir>
 #include <QFile>

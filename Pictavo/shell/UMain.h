@@ -2,9 +2,9 @@
 // The main window: a frameless window with its own drawn title bar and status bar, hosting the
 // editor UI control, and the host side of the editor UI bridge.
 
-#include "UPhotoUndo.h"
-#include "URecentFolders.h"
-#include "platform/ShockwaveFlash.h"
+#include "photos/UPhotoUndo.h"
+#include "project/URecentFolders.h"
+#include "shell/bridge/ShockwaveFlash.h"
 #include "project/PublishKind.h"
 
 #include <QPoint>

@@ -1,7 +1,7 @@
 #include "URecentFolders.h"
 
 #include "platform/FileLocations.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 #include <QDir>
 #include <QFile>

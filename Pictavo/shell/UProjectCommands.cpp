@@ -1,18 +1,18 @@
 #include "UProjectCommands.h"
 
-#include "UCommonPart.h"
-#include "ULanguage.h"
+#include "platform/UCommonPart.h"
+#include "platform/ULanguage.h"
 #include "UMain.h"
 #include "UMainFeatures.h"
-#include "UMsgBox.h"
-#include "UPhotoList.h"
-#include "UWorkFiles.h"
+#include "shell/dialogs/UMsgBox.h"
+#include "photos/UPhotoList.h"
+#include "photos/UWorkFiles.h"
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "platform/RegularFile.h"
 #include "project/ProjectFile.h"
 #include "project/UDataDef.h"
-#include "project/UPublicFunction.h"
+#include "platform/UPublicFunction.h"
 
 #include <QDir>
 #include <QFile>
