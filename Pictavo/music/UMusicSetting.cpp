@@ -2,11 +2,11 @@
 
 #include "ClipTrackPictures.h"
 #include "platform/ULanguage.h"
-#include "photos/UPhotoList.h"
 #include "VexaMixAudio.h"
 #include "VexaTrackBar.h"
 #include "platform/Prompts.h"
 #include "platform/WindowMessages.h"
+#include "project/ObjectIds.h"
 #include "project/UDataDef.h"
 #include "platform/UPublicFunction.h"
 

@@ -1,6 +1,5 @@
 #include "UPhotoList.h"
 
-#include "shell/bridge/ParseFlashFunc.h"
 #include "photos/PhotoDates.h"
 #include "platform/ULanguage.h"
 #include "UQuickLook.h"
@@ -9,6 +8,7 @@
 #include "platform/FileLocations.h"
 #include "platform/Prompts.h"
 #include "platform/RegularFile.h"
+#include "project/ObjectIds.h"
 #include "project/UDataDef.h"
 #include "platform/UPublicFunction.h"
 
@@ -22,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-int objectIdCounter = 0;
 
 constexpr int ThumbWidth = 240, ThumbHeight = 180;
 constexpr int PreviewWidth = 640, PreviewHeight = 480;
@@ -50,22 +48,12 @@ QString workFileName(const QString &source, const QString &suffix,
     return candidate;
 }
 
-QString photoElement(const QString &thumbnail, const QString &source, int id)
+TShownPhoto shownPhoto(const QString &thumbnail, const QString &source, int id)
 {
-    // A source that vanished meanwhile still gets its element (no time, size -1).
+    // A source that vanished meanwhile is still listed (no time, size -1).
     const qint64 size = GetFileSize64(source);
-    const QString time = size >= 0 ? FileDateText(source) : QString();
-    return QStringLiteral("<photo><thumb>") + thumbnail + QStringLiteral("</thumb><title>") +
-           ShownFileName(QFileInfo(source).fileName()) + QStringLiteral("</title><id>") + QString::number(id) +
-           QStringLiteral("</id><time>") + time + QStringLiteral("</time><size>") +
-           QString::number(size) + QStringLiteral("</size></photo>");
-}
-
-QString photosInvoke(const QString &elements)
-{
-    return MakeInvokeText(QStringLiteral("AddPhoto"),
-                          {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <photos>") +
-                           elements + QStringLiteral("</photos>")});
+    return {thumbnail, ShownFileName(QFileInfo(source).fileName()), id,
+            size >= 0 ? FileDateText(source) : QString(), size};
 }
 
 // The IDs of an ID list, read from the front; AppError for one not followed by "-".
@@ -103,33 +91,6 @@ void setThumbnailQuietly(TProjItem &project, TImageObj &photo, const QString &th
 }
 
 } // namespace
-
-int NextObjectId()
-{
-    return ++objectIdCounter;
-}
-
-void ResetObjectIds()
-{
-    objectIdCounter = 0;
-}
-
-void KeepObjectIdsAbove(const TProjItem &project)
-{
-    for (int i = 0; i < project.Images()->Count(); ++i)
-        objectIdCounter = std::max(objectIdCounter, project.Images()->Items(i)->ID());
-    for (int i = 0; i < project.Audios()->Count(); ++i)
-        objectIdCounter = std::max(objectIdCounter, project.Audios()->Items(i)->ID());
-}
-
-QString PictureFileFilter()
-{
-    return QStringLiteral(
-        "All (*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.emf;*.wmf)|*.png;*.gif;*.jpg;*.jpeg;*.bmp;*.emf;*.wmf|"
-        "Portable Network Graphics (*.png)|*.png|GIF Image (*.gif)|*.gif|"
-        "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
-        "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
-}
 
 void CopyDefaultPreviewImages()
 {
@@ -281,13 +242,13 @@ void TPhotoImport::Start()
         });
     }
     if (m_showing && !m_jobs.empty()) {
-        QString elements;
+        QList<TShownPhoto> rows;
         QList<int> ids;
         for (const auto &job : m_jobs) {
-            elements += photoElement(job->thumbnail, job->file, job->id);
+            rows << shownPhoto(job->thumbnail, job->file, job->id);
             ids << job->id;
         }
-        emit photosAdded(photosInvoke(elements));
+        emit photosAdded(rows);
         emit detailsKnown(ids);
     }
     // Thumbnails that exist already, and the end of an import of nothing, come from the event loop.
@@ -380,7 +341,7 @@ void TPhotoImport::Collect()
     m_collecting = false;
     if (m_done)
         return;
-    QString elements;
+    QList<TShownPhoto> added;
     QList<int> ids;
     while (!m_replan && m_next < m_jobs.size()) {
         Job &job = *m_jobs[m_next];
@@ -402,14 +363,14 @@ void TPhotoImport::Collect()
                 job.look = QImage();
             job.id = AddPhotoToProject(m_project, job.file, thumbnail, -1);
             FindPhotoById(m_project, job.id)->SetDateTaken(job.taken);
-            elements += photoElement(thumbnail, job.file, job.id);
+            added << shownPhoto(thumbnail, job.file, job.id);
             ids << job.id;
         }
         ++m_next;
         m_replan = state == 2 && m_next < m_jobs.size();
     }
-    if (!elements.isEmpty())
-        emit photosAdded(photosInvoke(elements));
+    if (!added.isEmpty())
+        emit photosAdded(added);
     if (!ids.isEmpty())
         emit detailsKnown(ids);
     SettleEarlyPhotos();
@@ -486,14 +447,14 @@ void RewritePreviewImages(const TProjItem &project, int from)
     }
 }
 
-QString PhotoListInvoke(const TProjItem &project)
+QList<TShownPhoto> ShownPhotos(const TProjItem &project)
 {
-    QString elements;
+    QList<TShownPhoto> photos;
     for (int i = 0; i < project.Images()->Count(); ++i) {
         const TImageObj *photo = project.Images()->Items(i);
-        elements += photoElement(photo->ThumbFile(), photo->SrcFile(), photo->ID());
+        photos << shownPhoto(photo->ThumbFile(), photo->SrcFile(), photo->ID());
     }
-    return photosInvoke(elements);
+    return photos;
 }
 
 QStringList MissingFiles(const TProjItem &project)

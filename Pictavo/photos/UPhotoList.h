@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -21,16 +22,14 @@ class TProjItem;
 inline constexpr int MaxPhotos = 500;
 inline constexpr int PreviewImageCount = 12;
 
-// The process-wide object-ID counter shared by photos and music elements. NextObjectId raises it
-// and returns the new value, so the first ID is 1.
-int NextObjectId();
-void ResetObjectIds();
-// After a project was read: the counter is raised to the largest photo or music ID it holds, so
-// that IDs handed out afterwards stay unique.
-void KeepObjectIdsAbove(const TProjItem &project);
-
-// The filter of the picture open dialogs (photo import, background picture).
-QString PictureFileFilter();
+// A photo as the editor UI's photo strip lists it.
+struct TShownPhoto {
+    QString thumbnail;
+    QString title;    // the file name as shown
+    int id = 0;
+    QString time;     // the file's date text (FileDateText); empty when the file is gone
+    qint64 size = -1; // -1 when the file is gone
+};
 
 // Copies the default preview images (Res/Images of the program folder) over the preview images.
 void CopyDefaultPreviewImages();
@@ -54,8 +53,8 @@ TImageObj *PhotoAt(const TProjItem &project, int position);
 // core), so the window keeps running. Two kinds:
 // - an import of picture files into the project, in their order, while the project holds fewer
 //   than MaxPhotos photos. The photos join the project on the object's own thread as soon as
-//   every earlier one has, and each batch is handed out as an "AddPhoto" invoke text, so the
-//   editor UI fills while the rest is made. The first screenful joins with a quick look
+//   every earlier one has, and each batch is handed out as it joins, so the editor UI fills
+//   while the rest is made. The first screenful joins with a quick look
 //   (UQuickLook.h) held for the thumbnail's path (HeldPictures.h) while the thumbnail is made;
 //   thumbnailMade follows once it is written.
 // - the photo list of an opened project shown anew: every photo's row at once, with the name its
@@ -93,7 +92,7 @@ public:
     int Added() const { return int(m_next); }
 
 signals:
-    void photosAdded(const QString &invokeText);
+    void photosAdded(const QList<TShownPhoto> &photos);
     // The thumbnail of the photo now at `position` is `path` (the photo's ThumbFile).
     void thumbnailMade(const QString &path, int position);
     // The photos (by ID) whose date taken and caption are in the project now.
@@ -153,8 +152,8 @@ void ReorderPhotos(TProjItem &project, const QString &idList);
 void RefillPreviewImages(const TProjItem &project);
 // Writes preview images from position `from` on (to the twelfth) from the photos now there.
 void RewritePreviewImages(const TProjItem &project, int from);
-// The "AddPhoto" invoke text for the whole photo list with the thumbnails it has.
-QString PhotoListInvoke(const TProjItem &project);
+// The whole photo list with the thumbnails it has.
+QList<TShownPhoto> ShownPhotos(const TProjItem &project);
 // The paths of photos and music elements whose files are gone, photos first.
 QStringList MissingFiles(const TProjItem &project);
 // Points photos and music elements whose files are gone at the files `located` maps them to,

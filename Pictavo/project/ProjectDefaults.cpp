@@ -1,9 +1,8 @@
 #include "ProjectDefaults.h"
 
 #include "UDataDef.h"
-#include "templates/TemplateCatalog.h"
 
-void ApplyStartupValues(TProjItem &project)
+void ApplyStartupValues(TProjItem &project, TemplateRange firstTemplate)
 {
     TSeting &seting = *project.Seting();
     seting.SetWidth(960);
@@ -21,8 +20,7 @@ void ApplyStartupValues(TProjItem &project)
     tmpl.SetAutoLoop(false);
     tmpl.SetAutoPlay(false);
     tmpl.SetFullPlay(false);
-    const TemplateRange range = LookupTemplateRange(0).value_or(TemplateRange{});
-    tmpl.SetSelectOffset(range.Offset);
-    tmpl.SetSelectSize(range.Size);
+    tmpl.SetSelectOffset(firstTemplate.Offset);
+    tmpl.SetSelectSize(firstTemplate.Size);
     tmpl.SetDragType(st_Drag);
 }

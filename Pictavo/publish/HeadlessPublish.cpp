@@ -7,6 +7,7 @@
 #include "platform/RegularFile.h"
 #include "platform/XmlFile.h"
 #include "project/ProjectDefaults.h"
+#include "templates/TemplateCatalog.h"
 #include "project/UDataDef.h"
 #include "platform/UPublicFunction.h"
 #include "publish/CancelSignals.h"
@@ -184,7 +185,7 @@ int RunHeadlessPublish(const QStringList &arguments)
     LoadProgramLanguage();
     TConsoleProgress console(stdout, isatty(fileno(stdout)) != 0);
     TProjItem project;
-    ApplyStartupValues(project);
+    ApplyStartupValues(project, StartTemplateRange());
     try {
         // The work files of this run go to a folder of its own, removed when it ends.
         StartRunFolder();

@@ -1,6 +1,7 @@
 #include "UDroppedFiles.h"
 
 #include "platform/RegularFile.h"
+#include "project/MediaFiles.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -8,13 +9,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-bool hasSuffix(const QString &path, std::initializer_list<const char *> suffixes)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return std::any_of(suffixes.begin(), suffixes.end(),
-                       [&](const char *one) { return suffix == QLatin1String(one); });
-}
 
 // The files below `folder`, found by their bytes (a name need not be UTF-8) and without the
 // hidden ones; links to files count, links to folders are not followed.
@@ -67,16 +61,6 @@ void addFolder(const QString &folder, TDroppedFiles &sorted)
 }
 
 } // namespace
-
-bool IsPictureFile(const QString &path)
-{
-    return hasSuffix(path, {"png", "gif", "jpg", "jpeg", "bmp", "emf", "wmf"});
-}
-
-bool IsMusicFile(const QString &path)
-{
-    return hasSuffix(path, {"mp3", "wma", "ape", "apff", "ogg", "aac", "ac3", "wav"});
-}
 
 TDroppedFiles SortDroppedFiles(const QList<QUrl> &urls)
 {

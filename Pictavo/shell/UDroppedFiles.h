@@ -16,10 +16,6 @@ struct TDroppedFiles {
     bool IsEmpty() const { return pictures.isEmpty() && projects.isEmpty() && music.isEmpty(); }
 };
 
-// Whether the name ends in one of the extensions the photo and music choosers offer (any case).
-bool IsPictureFile(const QString &path);
-bool IsMusicFile(const QString &path);
-
 // Only local files and folders count; a folder gives the pictures anywhere below it.
 TDroppedFiles SortDroppedFiles(const QList<QUrl> &urls);
 

@@ -23,6 +23,9 @@
 #include "shell/bridge/QuickFlashPlayer.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowMessages.h"
+#include "project/MediaFiles.h"
+#include "project/ObjectIds.h"
+#include "project/ProjectDefaults.h"
 #include "project/UDataDef.h"
 #include "platform/UPublicFunction.h"
 #include "publish/SingleFileOutput.h"
@@ -417,7 +420,7 @@ void TFrmmain::ShowPhotoList()
 {
     CallUI(QStringLiteral("ClearAllImage"));
     if (m_project->Images()->Count() > 0)
-        CallUIText(PhotoListInvoke(*m_project));
+        CallUI(QStringLiteral("AddPhoto"), {MakePhotosXml(ShownPhotos(*m_project))});
     ShowPhotoDetails();
     RefreshPhotoCount();
     RequestReloadImages();
@@ -460,26 +463,7 @@ void TFrmmain::LayoutTitleButtons()
 void TFrmmain::ApplyProjectDefaults()
 {
     m_recentFolders.Load();
-    TSeting *seting = m_project->Seting();
-    seting->SetWidth(960);
-    seting->SetHeight(540);
-    seting->SetImgQuality(85);
-    seting->SetMusicLoop(true);
-    seting->SetOutType(st_169);
-    TTemplate *templ = m_project->Template();
-    templ->SetUseBgImage(false);
-    templ->SetUseFrame(false);
-    templ->SetUseLight(true);
-    templ->SetUseFill(false);
-    templ->SetAutoDelay(5);
-    templ->SetAutoLoop(false);
-    templ->SetAutoPlay(false);
-    templ->SetFullPlay(false);
-    if (const auto range = LookupTemplateRange(0)) {
-        templ->SetSelectOffset(range->Offset);
-        templ->SetSelectSize(range->Size);
-    }
-    templ->SetDragType(st_Drag);
+    ApplyStartupValues(*m_project, StartTemplateRange());
     CopyDefaultPreviewImages();
 }
 
@@ -956,8 +940,8 @@ void TFrmmain::RunPhotoImport(TPhotoImport *import, bool showBar, const QString 
         bar->setValue(0);
         bar->show();
     }
-    connect(import, &TPhotoImport::photosAdded, this, [this](const QString &invokeText) {
-        RunGuarded([&] { CallUIText(invokeText); });
+    connect(import, &TPhotoImport::photosAdded, this, [this](const QList<TShownPhoto> &photos) {
+        RunGuarded([&] { CallUI(QStringLiteral("AddPhoto"), {MakePhotosXml(photos)}); });
         RefreshPhotoCount();
         RefreshTitle();
     });

@@ -97,3 +97,8 @@ std::optional<TemplateRange> LookupTemplateRange(int templateId)
         return entry->Range;
     return std::nullopt;
 }
+
+TemplateRange StartTemplateRange()
+{
+    return LookupTemplateRange(0).value_or(TemplateRange{});
+}

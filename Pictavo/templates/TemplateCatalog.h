@@ -3,15 +3,11 @@
 // in the template pack, and which scrolling actions and effects it supports. The file is read
 // afresh on every lookup; nothing of it is kept.
 
+#include "project/TemplateRange.h"
+
 #include <QByteArray>
 #include <QString>
-#include <cstdint>
 #include <optional>
-
-struct TemplateRange {
-    uint32_t Offset = 0; // of the template's block within the template pack
-    uint32_t Size = 0;   // length of the template movie
-};
 
 struct TemplateCatalogEntry {
     TemplateRange Range;
@@ -35,3 +31,6 @@ std::optional<TemplateCatalogEntry> FindTemplateEntryInText(const QByteArray &ca
 
 // Offset and size of the template in the template pack, from the program folder's catalogue.
 std::optional<TemplateRange> LookupTemplateRange(int templateId);
+// The range of template 0, which a new project starts on; zeros when the catalogue has no usable
+// entry for it.
+TemplateRange StartTemplateRange();

@@ -3,6 +3,7 @@
 #include "photos/UPhotoList.h"
 #include "platform/Prompts.h"
 #include "platform/WindowMessages.h"
+#include "project/MediaFiles.h"
 #include "project/UDataDef.h"
 #include "templates/TemplateCatalog.h"
 #include "templates/TemplateInfo.h"

@@ -8,6 +8,7 @@
 
 #include "platform/FileLocations.h"
 #include "project/ProjectDefaults.h"
+#include "templates/TemplateCatalog.h"
 #include "project/UDataDef.h"
 #include "platform/UPublicFunction.h"
 #include "publish/ProgressReceiver.h"
@@ -85,7 +86,7 @@ int main(int argc, char **argv)
     qputenv("LUMIVUE_HOME", home.path().toUtf8());
 
     TProjItem project;
-    ApplyStartupValues(project);
+    ApplyStartupValues(project, StartTemplateRange());
     project.SetOutputPath(home.filePath("out/gallery.swf"));
     for (const QString &photo : args.mid(1)) {
         auto item = std::make_unique<TImageObj>();

@@ -1,6 +1,7 @@
 #include "UEditorInfo.h"
 
 #include "photos/PhotoDates.h"
+#include "photos/UPhotoList.h"
 
 #include "project/UDataDef.h"
 #include "platform/UPublicFunction.h"
@@ -23,6 +24,17 @@ QString flag(bool value)
 }
 
 } // namespace
+
+QString MakePhotosXml(const QList<TShownPhoto> &photos)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <photos>");
+    for (const TShownPhoto &photo : photos)
+        xml += QStringLiteral("<photo><thumb>") + photo.thumbnail + QStringLiteral("</thumb><title>") + photo.title +
+               QStringLiteral("</title><id>") + QString::number(photo.id) + QStringLiteral("</id><time>") +
+               photo.time + QStringLiteral("</time><size>") + QString::number(photo.size) +
+               QStringLiteral("</size></photo>");
+    return xml + QStringLiteral("</photos>");
+}
 
 QString MakeMusicInfoXml(const TProjItem &project)
 {

@@ -1,13 +1,19 @@
 #pragma once
-// What the host shows in the editor UI's pages besides photos and template settings: the music
-// list, the last output of the project and the recent projects. Each is one small XML text,
-// the argument of the UI function named beside it; values are XML-escaped.
+// What the host shows in the editor UI's pages besides the template settings: the photo strip,
+// the music list, the last output of the project and the recent projects. Each is one small XML
+// text, the argument of the UI function named beside it; values are XML-escaped, but for the
+// photo strip's, which go as they are.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class TProjItem;
+struct TShownPhoto;
+
+// "AddPhoto": <?xml version="1.0" encoding="UTF-8"?> <photos> then per photo <photo> with
+// <thumb>, <title>, <id>, <time> and <size>.
+QString MakePhotosXml(const QList<TShownPhoto> &photos);
 
 // "SetMusicInfo": <music><loop>1</loop><total>00:04:18</total> then per file <item> with
 // <name>, <begin>, <end>, <length> (clock texts), <fadein>, <fadeout> ("1" or "0").

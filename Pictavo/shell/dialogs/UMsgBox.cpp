@@ -1,9 +1,8 @@
 #include "UMsgBox.h"
 
-#include "shell/UDroppedFiles.h"
-#include "photos/UPhotoList.h"
 #include "music/UMusicSetting.h"
 #include "platform/Prompts.h"
+#include "project/MediaFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "platform/DefaultErrorHandler.h"
 #include "project/ProjectDefaults.h"
+#include "templates/TemplateCatalog.h"
 #include "project/UDataDef.h"
 #include "publish/UProcess.h"
 #include "publish/UPublish.h"
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
     owner.show();
 
     TProjItem project;
-    ApplyStartupValues(project);
+    ApplyStartupValues(project, StartTemplateRange());
     auto photo = std::make_unique<TImageObj>();
     photo->SetCaption(QStringLiteral("Harbour at dawn"));
     photo->SetDescription(QStringLiteral("The fishing boats come back in the first light."));
@@ -230,7 +231,7 @@ int main(int argc, char **argv)
         project.Template()->SetDragType(st_Auto);
         TFrmTemplateSet dialog(&owner, project);
         ok &= shoot(dialog, out + "template-settings-slides.png");
-        ApplyStartupValues(project);
+        ApplyStartupValues(project, StartTemplateRange());
     }
     {
         TFrmPublish dialog(&owner, project, PublishKind::Movie, QDir::homePath());

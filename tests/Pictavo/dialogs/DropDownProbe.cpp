@@ -10,6 +10,7 @@
 #include "platform/ULanguage.h"
 #include "platform/DefaultErrorHandler.h"
 #include "project/ProjectDefaults.h"
+#include "templates/TemplateCatalog.h"
 #include "project/UDataDef.h"
 #include "publish/UPublish.h"
 #include "templates/UTemplateSet.h"
@@ -80,7 +81,7 @@ int main(int argc, char **argv)
     Settle(800);
 
     TProjItem project;
-    ApplyStartupValues(project);
+    ApplyStartupValues(project, StartTemplateRange());
     {
         TFrmTemplateSet dialog(&owner, project);
         OpenList(dialog, *dialog.color, "color", shots);

@@ -4,6 +4,7 @@
 #include "DialogFixture.h"
 #include "platform/FileLocations.h"
 #include "project/ProjectDefaults.h"
+#include "templates/TemplateCatalog.h"
 #include "publish/SingleFileGallery.h"
 #include "publish/SingleFileOutput.h"
 #include "publish/UOutputFiles.h"
@@ -69,7 +70,7 @@ protected:
         // Installing a screen saver edits ~/.xscreensaver: the test's own.
         savedHome = qgetenv("HOME");
         qputenv("HOME", (TestDir() + "home").toUtf8());
-        ApplyStartupValues(project);
+        ApplyStartupValues(project, StartTemplateRange());
         for (int i = 0; i < 3; ++i)
             AddPhoto(project, MakePicture(QString("photo%1.png").arg(i), 320, 240, QColor(60 * i, 90, 200)));
         QDir().mkpath(TestDir() + "out");

@@ -1,6 +1,6 @@
 #include "../dialogs/DialogFixture.h"
 #include "platform/UCommonPart.h"
-#include "photos/UPhotoList.h"
+#include "project/ObjectIds.h"
 #include "music/UMusicSetting.h"
 #include "music/VexaTrackBar.h"
 

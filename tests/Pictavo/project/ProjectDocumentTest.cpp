@@ -1,6 +1,7 @@
 // The project document: its exact form, reading rules, failures and round trip.
 
 #include "project/ProjectDefaults.h"
+#include "templates/TemplateCatalog.h"
 #include "project/ProjectFile.h"
 #include "project/UDataDef.h"
 #include "platform/AppError.h"
@@ -90,7 +91,7 @@ const char freshDocument[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(DocumentFixture, FreshProjectWritesEveryElementInDeclarationOrder)
 {
     TProjItem project;
-    ApplyStartupValues(project);
+    ApplyStartupValues(project, StartTemplateRange());
     const QString file = path(QStringLiteral("deep/er/fresh.vlpj")); // folders are made
     project.SaveToFile(file);
     EXPECT_EQ(ReadTestFile(file), QByteArray(freshDocument));
@@ -138,7 +139,7 @@ void fillAwkwardProject(TProjItem &project)
 TEST_F(DocumentFixture, WrittenDocumentRoundTripsByteForByte)
 {
     TProjItem original;
-    ApplyStartupValues(original);
+    ApplyStartupValues(original, StartTemplateRange());
     fillAwkwardProject(original);
     original.SaveToFile(path(QStringLiteral("a.vlpj")));
 

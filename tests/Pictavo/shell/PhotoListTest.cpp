@@ -2,7 +2,10 @@
 
 #include "ShellFixture.h"
 #include "photos/UPhotoList.h"
+#include "project/ObjectIds.h"
 #include "platform/UPublicFunction.h"
+#include "shell/bridge/ParseFlashFunc.h"
+#include "shell/bridge/UEditorInfo.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -48,7 +51,9 @@ protected:
         TPhotoImport import(project, files);
         QStringList batches;
         bool finished = false;
-        QObject::connect(&import, &TPhotoImport::photosAdded, [&](const QString &text) { batches << text; });
+        QObject::connect(&import, &TPhotoImport::photosAdded, [&](const QList<TShownPhoto> &photos) {
+            batches << MakeInvokeText(QStringLiteral("AddPhoto"), {MakePhotosXml(photos)});
+        });
         QObject::connect(&import, &TPhotoImport::finished, [&] { finished = true; });
         import.Start();
         QElapsedTimer timer;
@@ -247,7 +252,9 @@ TEST_F(PhotoListTest, ReopenedProjectShowsEveryRowAtOnceAndItsThumbnailsAsTheyAr
     QStringList rows;
     QList<std::pair<QString, int>> made;
     bool finished = false;
-    QObject::connect(showing.get(), &TPhotoImport::photosAdded, [&](const QString &text) { rows << text; });
+    QObject::connect(showing.get(), &TPhotoImport::photosAdded, [&](const QList<TShownPhoto> &photos) {
+        rows << MakeInvokeText(QStringLiteral("AddPhoto"), {MakePhotosXml(photos)});
+    });
     QObject::connect(showing.get(), &TPhotoImport::thumbnailMade,
                      [&](const QString &path, int position) { made.append({path, position}); });
     QObject::connect(showing.get(), &TPhotoImport::finished, [&] { finished = true; });

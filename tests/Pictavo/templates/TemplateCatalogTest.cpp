@@ -76,12 +76,12 @@ TEST_F(CatalogFixture, StartupValuesTakeTemplateZerosRangeOrZero)
 {
     TProjItem project;
     project.Template()->SetSelectOffset(5);
-    ApplyStartupValues(project); // no catalogue
+    ApplyStartupValues(project, StartTemplateRange()); // no catalogue
     EXPECT_EQ(project.Template()->SelectOffset(), 0u);
     EXPECT_EQ(project.Template()->SelectSize(), 0u);
 
     writeCatalog(catalog(entry("0", "520", "1515")));
-    ApplyStartupValues(project); // read afresh
+    ApplyStartupValues(project, StartTemplateRange()); // read afresh
     EXPECT_EQ(project.Template()->SelectOffset(), 5u);
     EXPECT_EQ(project.Template()->SelectSize(), 1000u);
     EXPECT_EQ(project.Template()->TemplateID(), 0);
