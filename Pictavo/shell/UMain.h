@@ -2,8 +2,8 @@
 // The main window: a frameless window with its own drawn title bar and status bar, hosting the
 // editor UI control, and the host side of the editor UI bridge.
 
-#include "photos/UPhotoUndo.h"
 #include "project/URecentFolders.h"
+#include "shell/WindowHost.h"
 #include "shell/bridge/ShockwaveFlash.h"
 #include "project/PublishKind.h"
 
@@ -31,7 +31,7 @@ struct InstanceMessage;
 // The single-instance channel's usual name, where the window is reached unless told otherwise.
 QString DefaultNotifyEndpoint();
 
-class TFrmmain final : public QWidget, public TPhotoListHost {
+class TFrmmain final : public QWidget, public TWindowHost {
     Q_OBJECT
 public:
     // `makeControl` makes the editor UI control; when it raises, the window opens without one.
@@ -41,29 +41,30 @@ public:
     ~TFrmmain() override;
 
     TProjItem &Project() override { return *m_project; }
-    TRecentFolders &RecentFolders() { return m_recentFolders; }
+    QWidget *Widget() override { return this; }
+    TRecentFolders &RecentFolders() override { return m_recentFolders; }
     // The editor UI control; null when it could not be made.
     TShockwaveFlashEx *FlashControl() { return m_flash.get(); }
     QProgressBar *ProgressBar() { return m_processAddImg; }
-    TMainFeatures &Features() { return *m_features; }
+    TMainFeatures &Features() override { return *m_features; }
     void SetFeatures(std::unique_ptr<TMainFeatures> features);
 
     // The current project file; empty for an untitled project.
-    const QString &ProjectFileName() const { return m_projectFileName; }
-    void SetProjectFileName(const QString &path);
+    const QString &ProjectFileName() const override { return m_projectFileName; }
+    void SetProjectFileName(const QString &path) override;
     bool TemplateSelected() const { return m_templateSelected; }
     // The name of the local endpoint where other programs reach this window (the photo editor's
     // --notifyHandle).
-    const QString &NotifyEndpoint() const { return m_notifyEndpoint; }
+    const QString &NotifyEndpoint() const override { return m_notifyEndpoint; }
     void SetNotifyEndpoint(const QString &name) { m_notifyEndpoint = name; }
 
     // Calls the editor UI function with string arguments; does nothing without a control.
-    void CallUI(const QString &function, const QStringList &arguments = {});
+    void CallUI(const QString &function, const QStringList &arguments = {}) override;
     // Sends an invoke text built elsewhere.
     void CallUIText(const QString &invokeText);
     // "SetReLoadImage", then StopPlay, once a template was selected.
-    void RequestReloadImages();
-    void RefreshPhotoCount();
+    void RequestReloadImages() override;
+    void RefreshPhotoCount() override;
     // The caption and the application title: the project's name, a mark while it has unsaved
     // changes, and the product title.
     void RefreshTitle();
@@ -71,7 +72,7 @@ public:
     // The window's rounded region.
     void ShapeWindow();
     // The photo list's undo history: what Ctrl+Z and Ctrl+Shift+Z take back and redo.
-    QUndoStack &UndoStack() { return m_undo; }
+    QUndoStack &UndoStack() override { return m_undo; }
     void Undo();
     void Redo();
     // A short note in the status bar.
@@ -87,15 +88,15 @@ public:
     void ImportFiles(const QStringList &files, int skipped = 0);
     // The photos of the project just opened go into the editor UI, their thumbnails made
     // meanwhile, with the progress in the status bar.
-    void ShowProjectPhotos();
+    void ShowProjectPhotos() override;
     // An import is running, or an opened project's thumbnails are being made.
     bool Importing() const { return m_import != nullptr; }
     // Stops a running import; the photos added so far stay.
-    void StopImport();
+    void StopImport() override;
 
     // The editor UI's pages told the project's template, music and last output, and the recent
     // projects (after start, New and Open).
-    void ShowProjectInfo();
+    void ShowProjectInfo() override;
     void ShowRecentProjects();
     // The window edges at `position` (window coordinates) that a press there resizes.
     Qt::Edges ResizeEdgesAt(QPoint position) const;

@@ -2,14 +2,15 @@
 
 #include "shell/dialogs/UAbout.h"
 #include "shell/bridge/UEditorInfo.h"
-#include "UMain.h"
 #include "photos/UPhotoEdit.h"
 #include "UProjectCommands.h"
+#include "WindowHost.h"
 #include "shell/dialogs/USetDesText.h"
 #include "music/UMusicSetting.h"
 #include "platform/Prompts.h"
 #include "platform/WindowMessages.h"
 #include "project/UDataDef.h"
+#include "project/URecentFolders.h"
 #include "publish/UProcess.h"
 #include "publish/UPublish.h"
 #include "shell/GalleryUploadCommand.h"
@@ -20,13 +21,14 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QWidget>
 
 namespace {
 
 // The main window as the photo editing hand-off sees it.
 class TWindowPhotoEditUI final : public TPhotoEditUI {
 public:
-    explicit TWindowPhotoEditUI(TFrmmain &window) : m_window(window) {}
+    explicit TWindowPhotoEditUI(TWindowHost &window) : m_window(window) {}
     void CallUI(const QString &function, const QStringList &arguments) override
     {
         m_window.CallUI(function, arguments);
@@ -34,37 +36,37 @@ public:
     void RequestReloadImages() override { m_window.RequestReloadImages(); }
 
 private:
-    TFrmmain &m_window;
+    TWindowHost &m_window;
 };
 
 } // namespace
 
-void TMainFeatures::NewProject(TFrmmain &window) { ::NewProject(window); }
-void TMainFeatures::OpenProjectDialog(TFrmmain &window) { ::OpenProjectDialog(window); }
-void TMainFeatures::OpenProject(TFrmmain &window, const QString &path) { ::OpenProject(window, path); }
-void TMainFeatures::SaveProject(TFrmmain &window) { ::SaveProject(window); }
-bool TMainFeatures::SaveProjectAs(TFrmmain &window) { return ::SaveProjectAs(window); }
-bool TMainFeatures::SaveProjectTo(TFrmmain &window, const QString &path) { return ::SaveProjectTo(window, path); }
+void TMainFeatures::NewProject(TWindowHost &window) { ::NewProject(window); }
+void TMainFeatures::OpenProjectDialog(TWindowHost &window) { ::OpenProjectDialog(window); }
+void TMainFeatures::OpenProject(TWindowHost &window, const QString &path) { ::OpenProject(window, path); }
+void TMainFeatures::SaveProject(TWindowHost &window) { ::SaveProject(window); }
+bool TMainFeatures::SaveProjectAs(TWindowHost &window) { return ::SaveProjectAs(window); }
+bool TMainFeatures::SaveProjectTo(TWindowHost &window, const QString &path) { return ::SaveProjectTo(window, path); }
 
-void TMainFeatures::ShowAbout(TFrmmain &window) { ::ShowAbout(&window); }
+void TMainFeatures::ShowAbout(TWindowHost &window) { ::ShowAbout(window.Widget()); }
 
-void TMainFeatures::EditDescription(TFrmmain &window, int position)
+void TMainFeatures::EditDescription(TWindowHost &window, int position)
 {
-    EditPhotoDescription(&window, window.Project(), position);
+    EditPhotoDescription(window.Widget(), window.Project(), position);
 }
 
-void TMainFeatures::TemplateSettings(TFrmmain &window) { ShowTemplateSettings(&window, window.Project()); }
-void TMainFeatures::MusicSettings(TFrmmain &window) { ShowMusicSettings(&window, window.Project()); }
-void TMainFeatures::AddMusicFiles(TFrmmain &window, const QStringList &files)
+void TMainFeatures::TemplateSettings(TWindowHost &window) { ShowTemplateSettings(window.Widget(), window.Project()); }
+void TMainFeatures::MusicSettings(TWindowHost &window) { ShowMusicSettings(window.Widget(), window.Project()); }
+void TMainFeatures::AddMusicFiles(TWindowHost &window, const QStringList &files)
 {
-    ShowMusicSettings(&window, window.Project(), files);
+    ShowMusicSettings(window.Widget(), window.Project(), files);
 }
-void TMainFeatures::EditPhoto(TFrmmain &window, int position)
+void TMainFeatures::EditPhoto(TWindowHost &window, int position)
 {
-    ::EditPhoto(window.Project(), position, window.NotifyEndpoint(), &window);
+    ::EditPhoto(window.Project(), position, window.NotifyEndpoint(), window.Widget());
 }
 
-void TMainFeatures::PhotoEdited(TFrmmain &window, qint64 wParam, qint64 lParam)
+void TMainFeatures::PhotoEdited(TWindowHost &window, qint64 wParam, qint64 lParam)
 {
     if (m_publishing) {
         m_heldReports.append({wParam, lParam});
@@ -74,10 +76,10 @@ void TMainFeatures::PhotoEdited(TFrmmain &window, qint64 wParam, qint64 lParam)
     ::PhotoEdited(window.Project(), ui, wParam, lParam);
 }
 
-std::optional<PublishChoice> TMainFeatures::PublishSettings(TFrmmain &window, PublishKind kind)
+std::optional<PublishChoice> TMainFeatures::PublishSettings(TWindowHost &window, PublishKind kind)
 {
     TRecentFolders &recent = window.RecentFolders();
-    TFrmPublish dialog(&window, window.Project(), kind, recent.Folder(TRecentFolders::OutputFolder));
+    TFrmPublish dialog(window.Widget(), window.Project(), kind, recent.Folder(TRecentFolders::OutputFolder));
     // A project that has a name but was not published yet offers that name for its output.
     const QString output = window.Project().OutputPath();
     if (!window.ProjectFileName().isEmpty() && (output.isEmpty() || !QFileInfo(output).isFile()))
@@ -97,28 +99,28 @@ std::optional<PublishChoice> TMainFeatures::PublishSettings(TFrmmain &window, Pu
     return choice;
 }
 
-void TMainFeatures::Export(TFrmmain &window, PublishKind kind)
+void TMainFeatures::Export(TWindowHost &window, PublishKind kind)
 {
     m_publishing = true;
     struct Release {
         TMainFeatures &features;
-        TFrmmain &window;
+        TWindowHost &window;
         ~Release()
         {
             features.m_publishing = false;
             // Handed back to the event loop: the reports may raise, and this runs on the way out.
             for (const auto &[wParam, lParam] : std::exchange(features.m_heldReports, {}))
-                PostWindowMessage(&window, WindowMessage::PhotoEdited, wParam, lParam);
+                PostWindowMessage(window.Widget(), WindowMessage::PhotoEdited, wParam, lParam);
         }
     } release{*this, window};
     RunExport(window, kind);
 }
 
-void TMainFeatures::UploadWebGallery(TFrmmain &window)
+void TMainFeatures::UploadWebGallery(TWindowHost &window)
 {
     const QString gallery = MadeWebGallery(window.Project());
     if (!gallery.isEmpty())
-        ::UploadWebGallery(&window, window.Project(), gallery);
+        ::UploadWebGallery(window.Widget(), window.Project(), gallery);
 }
 
-void TMainFeatures::RunExport(TFrmmain &window, PublishKind kind) { ShowPublishProgress(kind, &window, window.Project()); }
+void TMainFeatures::RunExport(TWindowHost &window, PublishKind kind) { ShowPublishProgress(kind, window.Widget(), window.Project()); }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-class TFrmmain;
+class TWindowHost;
 
 // What the publish settings dialog hands back when it closed with OK.
 struct PublishChoice {
@@ -26,37 +26,37 @@ class TMainFeatures {
 public:
     virtual ~TMainFeatures() = default;
 
-    virtual void NewProject(TFrmmain &window);
-    virtual void OpenProjectDialog(TFrmmain &window);
+    virtual void NewProject(TWindowHost &window);
+    virtual void OpenProjectDialog(TWindowHost &window);
     // Opens the project file (with the save prompt first).
-    virtual void OpenProject(TFrmmain &window, const QString &path);
-    virtual void SaveProject(TFrmmain &window);
+    virtual void OpenProject(TWindowHost &window, const QString &path);
+    virtual void SaveProject(TWindowHost &window);
     // True when a file was written.
-    virtual bool SaveProjectAs(TFrmmain &window);
-    virtual bool SaveProjectTo(TFrmmain &window, const QString &path);
+    virtual bool SaveProjectAs(TWindowHost &window);
+    virtual bool SaveProjectTo(TWindowHost &window, const QString &path);
 
-    virtual void ShowAbout(TFrmmain &window);
-    virtual void EditDescription(TFrmmain &window, int position);
-    virtual void TemplateSettings(TFrmmain &window);
-    virtual void MusicSettings(TFrmmain &window);
+    virtual void ShowAbout(TWindowHost &window);
+    virtual void EditDescription(TWindowHost &window, int position);
+    virtual void TemplateSettings(TWindowHost &window);
+    virtual void MusicSettings(TWindowHost &window);
     // The music dialog with `files` added (dropped on the window).
-    virtual void AddMusicFiles(TFrmmain &window, const QStringList &files);
-    virtual void EditPhoto(TFrmmain &window, int position);
+    virtual void AddMusicFiles(TWindowHost &window, const QStringList &files);
+    virtual void EditPhoto(TWindowHost &window, int position);
     // A save reported by the photo editor. While a publish runs, whose worker reads the photos,
     // reports wait until it has ended.
-    virtual void PhotoEdited(TFrmmain &window, qint64 wParam, qint64 lParam);
+    virtual void PhotoEdited(TWindowHost &window, qint64 wParam, qint64 lParam);
 
     // The publish settings dialog for publish kind `kind`; nothing when it was cancelled.
-    virtual std::optional<PublishChoice> PublishSettings(TFrmmain &window, PublishKind kind);
+    virtual std::optional<PublishChoice> PublishSettings(TWindowHost &window, PublishKind kind);
     // Builds the output of kind `kind` from the project (or the preview in the editor),
     // holding the photo editor's reports while it runs.
-    virtual void Export(TFrmmain &window, PublishKind kind);
+    virtual void Export(TWindowHost &window, PublishKind kind);
     // Uploads the web gallery made last to the project's target, with its windows.
-    virtual void UploadWebGallery(TFrmmain &window);
+    virtual void UploadWebGallery(TWindowHost &window);
 
 protected:
     // The publish itself: its progress window, modal.
-    virtual void RunExport(TFrmmain &window, PublishKind kind);
+    virtual void RunExport(TWindowHost &window, PublishKind kind);
 
 private:
     bool m_publishing = false;

@@ -2,8 +2,8 @@
 
 #include "platform/UCommonPart.h"
 #include "platform/ULanguage.h"
-#include "UMain.h"
 #include "UMainFeatures.h"
+#include "WindowHost.h"
 #include "shell/dialogs/UMsgBox.h"
 #include "photos/UPhotoList.h"
 #include "photos/UWorkFiles.h"
@@ -12,18 +12,20 @@
 #include "platform/RegularFile.h"
 #include "project/ProjectFile.h"
 #include "project/UDataDef.h"
+#include "project/URecentFolders.h"
 #include "platform/UPublicFunction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUndoStack>
 
 namespace {
 
 const QString ProjectFilter = QStringLiteral("Project File (*.vlpj)|*.vlpj");
 
 // The editor UI's photo strip and the work folder are emptied before another project comes.
-void ClearEditor(TFrmmain &window)
+void ClearEditor(TWindowHost &window)
 {
     window.StopImport();
     window.CallUI(QStringLiteral("ClearAllImage"));
@@ -33,15 +35,15 @@ void ClearEditor(TFrmmain &window)
 }
 
 // Lists the files of the project folder that could not be kept or brought back.
-void WarnOfWorkFiles(TFrmmain &window, const QString &lead, const QStringList &lines)
+void WarnOfWorkFiles(TWindowHost &window, const QString &lead, const QStringList &lines)
 {
     if (!lines.isEmpty())
-        ShowMessage(&window, lead + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), PromptIcon::Warning);
+        ShowMessage(window.Widget(), lead + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')), PromptIcon::Warning);
 }
 
 } // namespace
 
-bool ConfirmDiscard(TFrmmain &window)
+bool ConfirmDiscard(TWindowHost &window)
 {
     const TProjItem &project = window.Project();
     if (project.Images()->Count() == 0)
@@ -50,7 +52,7 @@ bool ConfirmDiscard(TFrmmain &window)
     if (!untitled && !project.Modified())
         return true;
     const PromptAnswer answer =
-        Prompts().Message(&window, LangText(QStringLiteral("msg_issave")), ProductTitle(), PromptButtons::YesNoCancel,
+        Prompts().Message(window.Widget(), LangText(QStringLiteral("msg_issave")), ProductTitle(), PromptButtons::YesNoCancel,
                           PromptIcon::Question);
     if (answer == PromptAnswer::No)
         return true;
@@ -61,7 +63,7 @@ bool ConfirmDiscard(TFrmmain &window)
                     : window.Features().SaveProjectTo(window, window.ProjectFileName());
 }
 
-bool NewProject(TFrmmain &window)
+bool NewProject(TWindowHost &window)
 {
     if (!ConfirmDiscard(window))
         return false;
@@ -78,19 +80,19 @@ bool NewProject(TFrmmain &window)
     return true;
 }
 
-void OpenProjectDialog(TFrmmain &window)
+void OpenProjectDialog(TWindowHost &window)
 {
     FileDialogRequest request;
     request.filter = ProjectFilter;
     request.initialFolder = window.RecentFolders().Folder(TRecentFolders::ProjectFolder);
     request.title = QStringLiteral("Open Project");
     request.acceptLabel = QStringLiteral("Open");
-    const QStringList chosen = Prompts().OpenFiles(&window, request);
+    const QStringList chosen = Prompts().OpenFiles(window.Widget(), request);
     if (!chosen.isEmpty())
         OpenProject(window, chosen.first());
 }
 
-void OpenProject(TFrmmain &window, const QString &path)
+void OpenProject(TWindowHost &window, const QString &path)
 {
     if (!ConfirmDiscard(window))
         return;
@@ -102,7 +104,7 @@ void OpenProject(TFrmmain &window, const QString &path)
     // Missing files are listed first, so the user can locate them before the rest is dropped.
     const QStringList missing = MissingFiles(project);
     if (!missing.isEmpty())
-        RelocateFiles(project, ShowMissingFiles(&window, QFileInfo(path).fileName(), missing));
+        RelocateFiles(project, ShowMissingFiles(window.Widget(), QFileInfo(path).fileName(), missing));
     QStringList dropped;
     RemoveMissingFiles(project, dropped);
     const QStringList notRestored = RestoreWorkFiles(project, path);
@@ -114,7 +116,7 @@ void OpenProject(TFrmmain &window, const QString &path)
                     notRestored);
 }
 
-void SaveProject(TFrmmain &window)
+void SaveProject(TWindowHost &window)
 {
     if (window.ProjectFileName().isEmpty())
         window.Features().SaveProjectAs(window);
@@ -122,7 +124,7 @@ void SaveProject(TFrmmain &window)
         window.Features().SaveProjectTo(window, window.ProjectFileName());
 }
 
-bool SaveProjectAs(TFrmmain &window)
+bool SaveProjectAs(TWindowHost &window)
 {
     if (window.Project().Images()->Count() == 0)
         return false;
@@ -131,7 +133,7 @@ bool SaveProjectAs(TFrmmain &window)
     request.initialFolder = window.RecentFolders().Folder(TRecentFolders::ProjectFolder);
     request.title = QStringLiteral("Save Project As");
     request.acceptLabel = QStringLiteral("Save");
-    QString name = Prompts().SaveFile(&window, request);
+    QString name = Prompts().SaveFile(window.Widget(), request);
     if (name.isEmpty())
         return false;
     window.RecentFolders().SetFolder(TRecentFolders::ProjectFolder, QFileInfo(name).absolutePath());
@@ -139,18 +141,18 @@ bool SaveProjectAs(TFrmmain &window)
     if (name.right(4).toLower() != QLatin1String("vlpj"))
         name += QStringLiteral(".vlpj");
     if (!IsValidFileName(QFileInfo(name).fileName())) {
-        ShowMessage(&window, LangText(QStringLiteral("msg_invalid_file")), PromptIcon::Warning);
+        ShowMessage(window.Widget(), LangText(QStringLiteral("msg_invalid_file")), PromptIcon::Warning);
         return false;
     }
     if (QFileInfo::exists(name) &&
-        Prompts().Message(&window, LangText(QStringLiteral("msg_projectexists")), QString(), PromptButtons::YesNo,
+        Prompts().Message(window.Widget(), LangText(QStringLiteral("msg_projectexists")), QString(), PromptButtons::YesNo,
                           PromptIcon::Question) !=
             PromptAnswer::Yes)
         return false;
     return window.Features().SaveProjectTo(window, name);
 }
 
-bool SaveProjectTo(TFrmmain &window, const QString &path)
+bool SaveProjectTo(TWindowHost &window, const QString &path)
 {
     TProjItem &project = window.Project();
     if (project.Images()->Count() == 0)

@@ -5,27 +5,27 @@
 
 #include <QString>
 
-class TFrmmain;
+class TWindowHost;
 
 // Whether the caller may discard the project: asks to save a project with photos that is
 // untitled or changed. Saving goes through the window's features.
-bool ConfirmDiscard(TFrmmain &window);
+bool ConfirmDiscard(TWindowHost &window);
 
 // Empties photos and music (template and publish settings stay). False when the user kept the
 // project.
-bool NewProject(TFrmmain &window);
+bool NewProject(TWindowHost &window);
 
 // The open dialog, then OpenProject with the chosen file.
-void OpenProjectDialog(TFrmmain &window);
+void OpenProjectDialog(TWindowHost &window);
 // Reads the project file: missing photos and music are removed and listed, and what only a work
 // folder holds is brought back from the companion folder (UWorkFiles.h), with a warning for what
 // could not be.
-void OpenProject(TFrmmain &window, const QString &path);
+void OpenProject(TWindowHost &window, const QString &path);
 
 // To the current file, or Save As for an untitled project.
-void SaveProject(TFrmmain &window);
+void SaveProject(TWindowHost &window);
 // The save dialog; true when a file was written.
-bool SaveProjectAs(TFrmmain &window);
+bool SaveProjectAs(TWindowHost &window);
 // Writes the project file and refills its companion folder (UWorkFiles.h), warning of any file
 // it could not keep; false (writing nothing) for a project without photos.
-bool SaveProjectTo(TFrmmain &window, const QString &path);
+bool SaveProjectTo(TWindowHost &window, const QString &path);

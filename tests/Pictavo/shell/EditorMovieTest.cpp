@@ -306,7 +306,7 @@ TEST_F(EditorMovieTest, UploadCardShowsOnceAWebGalleryIsMade)
 
     features->publishChoice = PublishChoice{960, 540, 1, TestDir(), PublishChoice::Wide169};
     const QString gallery = TestDir() + QStringLiteral("trip");
-    features->onExport = [&](TFrmmain &window, PublishKind kind) {
+    features->onExport = [&](TWindowHost &window, PublishKind kind) {
         const QString output = kind == PublishKind::WebGallery ? gallery : TestDir() + QStringLiteral("trip.swf");
         WriteTestFile(kind == PublishKind::WebGallery ? gallery + QStringLiteral("/.lumivue-gallery") : output, "made");
         window.Project().SetOutputPath(output);

@@ -23,7 +23,7 @@ namespace {
 // Features whose caption dialog writes a caption, as a user typing one would.
 class CaptionFeatures final : public TMainFeatures {
 public:
-    void EditDescription(TFrmmain &window, int position) override
+    void EditDescription(TWindowHost &window, int position) override
     {
         if (TImageObj *photo = PhotoAt(window.Project(), position)) {
             photo->SetCaption(caption);

@@ -258,7 +258,7 @@ TEST_F(PhotoEditTest, ReportsDuringAPublishWaitUntilItHasEnded)
         std::function<void()> during;
 
     protected:
-        void RunExport(TFrmmain &, PublishKind) override { during(); }
+        void RunExport(TWindowHost &, PublishKind) override { during(); }
     };
     TFrmmain &main = OpenWithPhotos({QStringLiteral("one.png")});
     Command(QStringLiteral("EditPhoto"), {QStringLiteral("0")});

@@ -81,41 +81,41 @@ public:
 // Records what the main window hands over; the publish dialog answers with `publishChoice`.
 class TRecordingFeatures final : public TMainFeatures {
 public:
-    void NewProject(TFrmmain &) override { calls << QStringLiteral("NewProject"); }
-    void OpenProjectDialog(TFrmmain &) override { calls << QStringLiteral("OpenProjectDialog"); }
-    void OpenProject(TFrmmain &, const QString &path) override { calls << QStringLiteral("OpenProject ") + path; }
-    void SaveProject(TFrmmain &) override { calls << QStringLiteral("SaveProject"); }
-    bool SaveProjectAs(TFrmmain &) override { calls << QStringLiteral("SaveProjectAs"); return saveResult; }
-    bool SaveProjectTo(TFrmmain &, const QString &path) override { calls << QStringLiteral("SaveProjectTo ") + path; return saveResult; }
-    void ShowAbout(TFrmmain &) override { calls << QStringLiteral("ShowAbout"); }
-    void EditDescription(TFrmmain &, int position) override { calls << QStringLiteral("EditDescription %1").arg(position); }
-    void TemplateSettings(TFrmmain &) override { calls << QStringLiteral("TemplateSettings"); }
-    void MusicSettings(TFrmmain &) override { calls << QStringLiteral("MusicSettings"); }
-    void AddMusicFiles(TFrmmain &, const QStringList &files) override
+    void NewProject(TWindowHost &) override { calls << QStringLiteral("NewProject"); }
+    void OpenProjectDialog(TWindowHost &) override { calls << QStringLiteral("OpenProjectDialog"); }
+    void OpenProject(TWindowHost &, const QString &path) override { calls << QStringLiteral("OpenProject ") + path; }
+    void SaveProject(TWindowHost &) override { calls << QStringLiteral("SaveProject"); }
+    bool SaveProjectAs(TWindowHost &) override { calls << QStringLiteral("SaveProjectAs"); return saveResult; }
+    bool SaveProjectTo(TWindowHost &, const QString &path) override { calls << QStringLiteral("SaveProjectTo ") + path; return saveResult; }
+    void ShowAbout(TWindowHost &) override { calls << QStringLiteral("ShowAbout"); }
+    void EditDescription(TWindowHost &, int position) override { calls << QStringLiteral("EditDescription %1").arg(position); }
+    void TemplateSettings(TWindowHost &) override { calls << QStringLiteral("TemplateSettings"); }
+    void MusicSettings(TWindowHost &) override { calls << QStringLiteral("MusicSettings"); }
+    void AddMusicFiles(TWindowHost &, const QStringList &files) override
     {
         calls << QStringLiteral("AddMusicFiles ") + files.join(u',');
     }
-    void EditPhoto(TFrmmain &, int position) override { calls << QStringLiteral("EditPhoto %1").arg(position); }
-    std::optional<PublishChoice> PublishSettings(TFrmmain &window, PublishKind kind) override
+    void EditPhoto(TWindowHost &, int position) override { calls << QStringLiteral("EditPhoto %1").arg(position); }
+    std::optional<PublishChoice> PublishSettings(TWindowHost &window, PublishKind kind) override
     {
         const TTemplate *templ = window.Project().Template();
         calls << QStringLiteral("PublishSettings %1 play %2 loop %3")
                      .arg(int(kind)).arg(templ->AutoPlay()).arg(templ->AutoLoop());
         return publishChoice;
     }
-    void Export(TFrmmain &window, PublishKind kind) override
+    void Export(TWindowHost &window, PublishKind kind) override
     {
         const TSeting *seting = window.Project().Seting();
         calls << QStringLiteral("Export %1 %2x%3").arg(int(kind)).arg(seting->Width()).arg(seting->Height());
         if (onExport)
             onExport(window, kind);
     }
-    void UploadWebGallery(TFrmmain &) override { calls << QStringLiteral("UploadWebGallery"); }
+    void UploadWebGallery(TWindowHost &) override { calls << QStringLiteral("UploadWebGallery"); }
 
     QStringList calls;
     bool saveResult = true;
     std::optional<PublishChoice> publishChoice;
-    std::function<void(TFrmmain &, PublishKind kind)> onExport; // what the publish leaves behind
+    std::function<void(TWindowHost &, PublishKind kind)> onExport; // what the publish leaves behind
 };
 
 class ShellTest : public ::testing::Test {
