@@ -1,6 +1,11 @@
 #pragma once
 // The main window: a frameless window with its own drawn title bar and status bar, hosting the
 // editor UI control, and the host side of the editor UI bridge.
+//
+// Its definitions are split by job: UMain.cpp the window itself (controls, title and status bar,
+// sizing, closing, calling the editor UI), MainCommands.cpp the editor UI's commands,
+// MainImport.cpp the photo import, MainHistory.cpp undo and redo, MainDrops.cpp dropped files,
+// MainMessages.cpp the window messages, ProgramStart.cpp the program's start.
 
 #include "project/URecentFolders.h"
 #include "shell/WindowHost.h"
