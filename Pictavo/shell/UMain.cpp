@@ -165,6 +165,16 @@ void TFrmmain::SetFeatures(std::unique_ptr<TMainFeatures> features)
     m_features = std::move(features);
 }
 
+bool TFrmmain::SaveProjectAs()
+{
+    return m_features->SaveProjectAs(*this);
+}
+
+bool TFrmmain::SaveProjectTo(const QString &path)
+{
+    return m_features->SaveProjectTo(*this, path);
+}
+
 void TFrmmain::BuildControls()
 {
     setFont(QFont(QStringLiteral("Tahoma"), 8));

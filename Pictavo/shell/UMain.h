@@ -51,8 +51,10 @@ public:
     // The editor UI control; null when it could not be made.
     TShockwaveFlashEx *FlashControl() { return m_flash.get(); }
     QProgressBar *ProgressBar() { return m_processAddImg; }
-    TMainFeatures &Features() override { return *m_features; }
+    TMainFeatures &Features() { return *m_features; }
     void SetFeatures(std::unique_ptr<TMainFeatures> features);
+    bool SaveProjectAs() override;
+    bool SaveProjectTo(const QString &path) override;
 
     // The current project file; empty for an untitled project.
     const QString &ProjectFileName() const override { return m_projectFileName; }

@@ -2,7 +2,6 @@
 
 #include "platform/UCommonPart.h"
 #include "platform/ULanguage.h"
-#include "UMainFeatures.h"
 #include "WindowHost.h"
 #include "shell/dialogs/UMsgBox.h"
 #include "photos/UPhotoList.h"
@@ -59,8 +58,7 @@ bool ConfirmDiscard(TWindowHost &window)
     if (answer != PromptAnswer::Yes)
         return false;
     // A save that fails or is cancelled keeps the project, so nothing is lost.
-    return untitled ? window.Features().SaveProjectAs(window)
-                    : window.Features().SaveProjectTo(window, window.ProjectFileName());
+    return untitled ? window.SaveProjectAs() : window.SaveProjectTo(window.ProjectFileName());
 }
 
 bool NewProject(TWindowHost &window)
@@ -119,9 +117,9 @@ void OpenProject(TWindowHost &window, const QString &path)
 void SaveProject(TWindowHost &window)
 {
     if (window.ProjectFileName().isEmpty())
-        window.Features().SaveProjectAs(window);
+        window.SaveProjectAs();
     else
-        window.Features().SaveProjectTo(window, window.ProjectFileName());
+        window.SaveProjectTo(window.ProjectFileName());
 }
 
 bool SaveProjectAs(TWindowHost &window)
@@ -149,7 +147,7 @@ bool SaveProjectAs(TWindowHost &window)
                           PromptIcon::Question) !=
             PromptAnswer::Yes)
         return false;
-    return window.Features().SaveProjectTo(window, name);
+    return window.SaveProjectTo(name);
 }
 
 bool SaveProjectTo(TWindowHost &window, const QString &path)

@@ -11,15 +11,17 @@
 
 class QUndoStack;
 class QWidget;
-class TMainFeatures;
 class TRecentFolders;
 
 class TWindowHost : public TPhotoListHost {
 public:
     // The window itself: the owner dialogs are placed over, and the receiver of its messages.
     virtual QWidget *Widget() = 0;
-    virtual TMainFeatures &Features() = 0;
     virtual TRecentFolders &RecentFolders() = 0;
+    // Save As, and saving to `path`, done by the window's features (which a test may stand in
+    // for); true when a file was written.
+    virtual bool SaveProjectAs() = 0;
+    virtual bool SaveProjectTo(const QString &path) = 0;
 
     // The current project file; empty for an untitled project.
     virtual const QString &ProjectFileName() const = 0;
