@@ -1,7 +1,7 @@
 #include "PhotoDates.h"
 
 #include "platform/RegularFile.h"
-#include "publish/ExifDetails.h"
+#include "photos/ExifDetails.h"
 
 #include <QDateTime>
 #include <sys/stat.h>

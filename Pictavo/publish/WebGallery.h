@@ -15,7 +15,7 @@
 // Shared by the gallery maker and the stand-alone stand-ins, so it needs no more than QtCore,
 // QtGui's image files and pugixml. Errors are AppError; a cancelled run raises AppError("Cancel").
 
-#include "publish/ExifDetails.h"
+#include "photos/ExifDetails.h"
 #include "publish/WebGalleryPhotos.h"
 
 #include <QByteArray>

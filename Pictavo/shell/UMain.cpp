@@ -1,5 +1,6 @@
 #include "UMain.h"
 
+#include "UMainFeatures.h"
 #include "UProjectCommands.h"
 #include "photos/UPhotoList.h"
 #include "platform/DefaultErrorHandler.h"

@@ -10,6 +10,7 @@
 #include "shell/dialogs/USetDesText.h"
 #include "platform/Prompts.h"
 #include "platform/DefaultErrorHandler.h"
+#include "project/MediaFiles.h"
 #include "project/ProjectDefaults.h"
 #include "templates/TemplateCatalog.h"
 #include "project/UDataDef.h"
@@ -220,7 +221,7 @@ int main(int argc, char **argv)
         project.Template()->SetDragType(st_Drag);
         TFrmTemplateSet dialog(&owner, project);
         ok &= shoot(dialog, out + "template-settings-carousel.png");
-        ApplyStartupValues(project);
+        ApplyStartupValues(project, StartTemplateRange());
     }
     {
         // Simple Slides, played automatically in a loop: what the template cannot do is

@@ -2,7 +2,7 @@
 // both byte orders, and blocks that are cut short or point where they should not.
 #include "ExifFixtures.h"
 #include "TestFiles.h"
-#include "publish/ExifDetails.h"
+#include "photos/ExifDetails.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "publish/ExifDetails.h"
+#include "photos/ExifDetails.h"
 
 #include "platform/RegularFile.h"
 
