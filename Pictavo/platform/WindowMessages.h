@@ -13,6 +13,7 @@ constexpr int MusicNotify = 0x464;      // a notification of the music dialog's 
 constexpr int PhotoEdited = 0x5F4;      // from the photo editor program
 constexpr int UICommand = 0x1770;       // one request of the editor UI, posted by its call event
 constexpr int UIContextMenu = 0x1777;   // a right click on the editor UI
+constexpr int StartExport = 0x1778;     // the progress window, to itself: start the publisher once shown
 constexpr int Repaint = 0x1779;
 constexpr int TemplateChanged = 0x177A; // lParam 1: the UI must also reload the template
 constexpr int PreviewReady = 0x177B;

@@ -1,6 +1,6 @@
 #pragma once
 // What a running publish reports. The publish engine talks only to this interface, so it runs the
-// same behind the progress window (which turns each call into its 0x1773 event) and in the
+// same behind the progress window (which relays each call to the window's thread) and in the
 // headless command (which prints to the terminal).
 //
 // The engine calls from its own thread and each call returns only once the report has been
@@ -8,8 +8,7 @@
 
 #include <QString>
 
-// The progress message and its stage codes.
-constexpr int PublishProgressMessage = 0x1773;
+// The stages a publish reports.
 constexpr int PublishStageMusic = 0x1779;  // stage 1: the music is mixed (the mixing notifications' message)
 constexpr int PublishStagePhotos = 0x1776; // stage 2: the photos are fitted and re-encoded
 constexpr int PublishStagePack = 0x1775;   // stage 3: packing and assembling the movie

@@ -81,7 +81,7 @@ void TFrmProcess::showEvent(QShowEvent *event)
     if (Started)
         return;
     Started = true;
-    PostWindowMessage(this, StartExportMessage);
+    PostWindowMessage(this, WindowMessage::StartExport);
 }
 
 void TFrmProcess::StartExport()
@@ -148,7 +148,7 @@ void TFrmProcess::PublishEnded()
 
 bool TFrmProcess::event(QEvent *event)
 {
-    if (int(event->type()) == StartExportMessage) {
+    if (int(event->type()) == WindowMessage::StartExport) {
         StartExport();
         return true;
     }

@@ -19,9 +19,6 @@ class QPushButton;
 class QToolButton;
 class TProjItem;
 
-// Posted to the window by itself to start the publisher.
-constexpr int StartExportMessage = 0x1778;
-
 class TFrmProcess : public TBaseFrm {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "photos/DuplicatePhotos.h"
 #include "shell/dialogs/UAbout.h"
 #include "platform/ULanguage.h"
+#include "platform/WindowMessages.h"
 #include "shell/dialogs/UMsgBox.h"
 #include "photos/UPhotoList.h"
 #include "shell/dialogs/USetDesText.h"
@@ -60,7 +61,7 @@ private:
 // Keeps the progress window from starting its worker, so it stays at the stage the shot sets.
 class HoldStart final : public QObject {
 public:
-    bool eventFilter(QObject *, QEvent *event) override { return int(event->type()) == StartExportMessage; }
+    bool eventFilter(QObject *, QEvent *event) override { return int(event->type()) == WindowMessage::StartExport; }
 };
 
 // Shows the window and waits until the window manager has mapped and placed it (a busy machine
