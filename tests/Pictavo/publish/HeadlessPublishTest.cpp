@@ -179,22 +179,7 @@ protected:
     // The project and the data pack inside a published 960 × 540 movie.
     void SplitMovie(const QByteArray &movie, TProjItem &project, QByteArray &pack)
     {
-        TSWFStreamReader player(home.filePath("libavformat-52.dll"));
-        player.SetWidth(960);
-        player.SetHeight(540);
-        QByteArray sized;
-        QBuffer buffer(&sized);
-        buffer.open(QIODevice::WriteOnly);
-        player.SaveToStream(buffer);
-        ASSERT_TRUE(movie.startsWith(sized));
-        qint64 at = sized.size();
-        ASSERT_EQ(movie.mid(at, 5), "*****");
-        const quint32 xmlLength = BigEndianAt(movie, at + 5);
-        WriteTestFile(out.filePath("embedded.xml"), movie.mid(at + 9, xmlLength));
-        at += 9 + xmlLength;
-        pack = movie.mid(at + 4, BigEndianAt(movie, at));
-        ASSERT_EQ(at + 4 + pack.size(), movie.size());
-        project.LoadFromFile(out.filePath("embedded.xml"));
+        SplitPublishedMovie(movie, home.filePath("libavformat-52.dll"), out.filePath("embedded.xml"), project, pack);
     }
 
     // A copy of the sample project and its pictures in the output folder, so that a publish that

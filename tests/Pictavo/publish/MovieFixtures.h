@@ -1,8 +1,14 @@
 #pragma once
 // Small Flash movies built byte by byte for the publishing tests.
 
+#include "TestFiles.h"
+#include "project/UDataDef.h"
+#include "publish/SWFStreamReader.h"
+
+#include <QBuffer>
 #include <QByteArray>
 #include <QString>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <zlib.h>
 
@@ -81,4 +87,29 @@ inline quint32 BigEndianAt(const QByteArray &bytes, qint64 at)
 {
     return quint32(quint8(bytes[at])) << 24 | quint8(bytes[at + 1]) << 16 | quint8(bytes[at + 2]) << 8 |
            quint8(bytes[at + 3]);
+}
+
+// Splits a movie published at 960 × 540 into its parts: the player made from `playerTemplate`
+// (the program folder's libavformat-52.dll) at that size, "*****", the project XML and then the
+// data pack, each after its length. The XML is written to `xmlPath` and read into `project`.
+// Fails the calling test when the movie is laid out otherwise.
+inline void SplitPublishedMovie(const QByteArray &movie, const QString &playerTemplate, const QString &xmlPath,
+                                TProjItem &project, QByteArray &pack)
+{
+    TSWFStreamReader player(playerTemplate);
+    player.SetWidth(960);
+    player.SetHeight(540);
+    QByteArray sized;
+    QBuffer buffer(&sized);
+    buffer.open(QIODevice::WriteOnly);
+    player.SaveToStream(buffer);
+    ASSERT_TRUE(movie.startsWith(sized));
+    qint64 at = sized.size();
+    ASSERT_EQ(movie.mid(at, 5), "*****");
+    const quint32 xmlLength = BigEndianAt(movie, at + 5);
+    WriteTestFile(xmlPath, movie.mid(at + 9, xmlLength));
+    at += 9 + xmlLength;
+    pack = movie.mid(at + 4, BigEndianAt(movie, at));
+    ASSERT_EQ(at + 4 + pack.size(), movie.size());
+    project.LoadFromFile(xmlPath);
 }

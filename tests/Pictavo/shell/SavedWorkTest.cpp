@@ -5,6 +5,7 @@
 // background, and a window that opens the project again shows both.
 
 #include "ShellFixture.h"
+#include "../publish/MovieFixtures.h"
 #include "photos/UWorkFiles.h"
 #include "photos/UPhotoList.h"
 #include "VexaImageProcessing.h"
@@ -24,14 +25,6 @@ const QString ProgramData = QStringLiteral(LUMIVUE_PROGRAM_DIR) + u'/';
 std::u16string U16(const QString &text)
 {
     return text.toStdU16String();
-}
-
-quint32 BigEndianAt(const QByteArray &bytes, qint64 at)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 8 | uchar(bytes[at + i]);
-    return value;
 }
 
 // What a published movie holds: the project document and the data pack after the player.
@@ -138,21 +131,8 @@ protected:
 
     void ReadMovie(const QString &path, PublishedMovie &published)
     {
-        const QByteArray movie = ReadTestFile(path);
-        TSWFStreamReader player(ProgramDir() + QStringLiteral("libavformat-52.dll"));
-        player.SetWidth(960);
-        player.SetHeight(540);
-        QByteArray sized;
-        QBuffer buffer(&sized);
-        buffer.open(QIODevice::WriteOnly);
-        player.SaveToStream(buffer);
-        ASSERT_TRUE(movie.startsWith(sized));
-        qint64 at = sized.size() + 5;
-        const quint32 xmlLength = BigEndianAt(movie, at);
-        WriteTestFile(TestDir() + QStringLiteral("embedded.xml"), movie.mid(at + 4, xmlLength));
-        at += 4 + xmlLength;
-        published.pack = movie.mid(at + 4, BigEndianAt(movie, at));
-        published.project.LoadFromFile(TestDir() + QStringLiteral("embedded.xml"));
+        SplitPublishedMovie(ReadTestFile(path), ProgramDir() + QStringLiteral("libavformat-52.dll"),
+                            TestDir() + QStringLiteral("embedded.xml"), published.project, published.pack);
     }
 
     QTemporaryDir other; // the headless run's own folders
